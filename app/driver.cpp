@@ -1,0 +1,164 @@
+// The update program's driver: one straight pass from the banner to the
+// warm restart. Every failure writes one message and ends with exit code 1.
+#include "app/driver.h"
+
+#include "app/globals.h"
+#include "app/image_checks.h"
+#include "app/messages.h"
+#include "app/update_request.h"
+#include "cstd.h"
+#include "platform/platform.h"
+
+namespace {
+
+const uint8_t AttributeYellow = 14;
+const uint8_t AttributeLightGrey = 7;
+
+struct Options {
+  bool C, X, ME, ALL, GBE, HOLE, KOV;
+};
+
+[[noreturn]] void fail(const char* message) {
+  plat::stdoutLine(message);
+  plat::exitProcess(1);
+}
+
+[[noreturn]] void failOnConsole(const String& message) {
+  plat::consoleWrite(message.text());
+  releaseGlobals();
+  plat::exitProcess(1);
+}
+
+void writeBanner() {
+  plat::setTextAttribute(AttributeYellow);
+  plat::consoleWrite(String::format("Pennaro %s", ProgramVersion).text());
+  plat::setTextAttribute(AttributeLightGrey);
+  plat::consoleWrite("\n\r");
+}
+
+Options readOptions(const ArgList& args) {
+  Options o{};
+  o.C = args.has(String("/C"));
+  o.X = args.has(String("/X"));
+  o.ME = args.has(String("/ME"));
+  o.ALL = args.has(String("/ALL"));
+  if (o.ALL) o.X = true;
+  o.GBE = args.has(String("/GBE"));
+  o.HOLE = args.has(String("/HOLE"));
+  o.KOV = args.has(String("/KOV"));
+  if (args.has(String("/?"))) {
+    plat::stdoutLine(UsageLine1);
+    plat::stdoutLine(UsageLine2);
+    plat::stdoutLine(UsageLine3);
+    releaseGlobals();
+    plat::exitProcess(1);
+  }
+  return o;
+}
+
+uint16_t requestFlags(const Options& o) {
+  uint16_t flags = 0;
+  if (o.C) flags |= FlagC;
+  if (o.X) flags |= FlagX;  // set by "/X" and by "/ALL"
+  if (o.ME) flags |= FlagME;
+  if (o.ALL) flags |= FlagALL;
+  if (o.GBE) flags |= FlagGBE;
+  if (o.HOLE) flags |= FlagHOLE;
+  if (o.KOV) flags |= FlagKOV;
+  return flags;
+}
+
+const char* copyFailureMessage(CopyResult result) {
+  switch (result) {
+    case CopyResult::NoMemory: return MsgCopyNoMemory;
+    case CopyResult::CreateFailed: return MsgCopyCreateFailed;
+    case CopyResult::ReadFailed: return MsgCopyReadFailed;
+    case CopyResult::WriteFailed: return MsgCopyWriteFailed;
+    case CopyResult::CloseFailed: return MsgCopyCloseFailed;
+    case CopyResult::Done: break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char ProgramVersion[] = "v1.0.17";
+
+int runPennaro(int argc, char** argv) {
+  // Step 1: the slots start empty.
+  argListSlot = nullptr;
+  biosInfoSlot = nullptr;
+  smiVariablesSlot = nullptr;
+  hwAccessSlot = nullptr;
+
+  writeBanner();
+  hwAccessSlot = new HwAccess();
+
+  biosInfoSlot = new BiosInfo();
+  if (biosInfoSlot->found == 0) failOnConsole(String::format("%s\n\r", MsgNotThisPlatform));
+
+  argListSlot = new ArgList(static_cast<int16_t>(argc > 32767 ? 32767 : argc), argv);
+  if (argListSlot->tooMany()) {
+    plat::stdoutLine(MsgTooManyArguments);
+    releaseGlobals();
+    plat::exitProcess(1);
+  }
+  Options options = readOptions(*argListSlot);
+
+  // A second record search gives the current model and minimum version; it
+  // lives until the request has been composed.
+  BiosInfo* current = new BiosInfo();
+  String currentModel = current->model;
+  uint16_t minMajor = current->minMajor;
+  uint16_t minMinor = current->minMinor;
+
+  // The program path is held in a 50-byte buffer: a longer one is refused
+  // rather than cut, since a cut path would name another file.
+  const char* argument0 = argc > 0 ? argv[0] : "";
+  if (strlen(argument0) > static_cast<size_t>(ProgramPathMax)) fail(MsgPathTooLong);
+  String programPath(argument0);
+  String openPath = openPathOf(programPath);
+  plat::File* file = openPath.isEmpty() ? nullptr : plat::openRead(openPath.text());
+  if (file == nullptr) fail(MsgNoPath);
+
+  plat::seek(file, 0, plat::Seek::End);
+  uint32_t fileSize = plat::position(file);
+
+  if (!options.X) {
+    ModelCheckResult check = checkModelInFile(file, static_cast<int16_t>(minMajor),
+                                              static_cast<int16_t>(minMinor), currentModel);
+    if (check == OtherModel) fail(MsgOtherModel);
+    if (check == VersionTooOld) fail(MsgVersionTooOld);
+  }
+
+  plat::stdoutLine(MsgFindingOffset);
+  PlaceOffset record;
+  if (!findPlaceOffsetInFile(file, &record)) fail(MsgNoPlaceOffset);
+
+  RequestPlan plan = planRequest(programPath, openPath, record);
+  if (plan.copyNeeded && !isPlainFileName(imageNameOf(record))) fail(MsgBadImageName);
+  plat::stdoutLine(MsgCopying);
+  if (plan.copyNeeded) {
+    CopyResult copied = copyProgramFile(file, fileSize, plan.copyPath.text());
+    if (copied != CopyResult::Done) fail(copyFailureMessage(copied));
+  } else {
+    plat::close(file);
+  }
+
+  uint32_t size = 0;
+  uint8_t* request = buildUpdateRequest(requestFlags(options), record, plan.requestPath, &size);
+  delete current;
+  if (request == nullptr) fail(MsgRequestTooLong);
+
+  smiVariablesSlot = new SmiVariables();
+  uint32_t attributes = UpdateVariableAttributes;
+  bool stored = smiVariablesSlot->setVariable(UpdateVariableName, UpdateVariableGuid, &attributes,
+                                              &size, request);
+  delete[] request;
+  if (!stored) failOnConsole(String(MsgSetVariableFail));
+
+  plat::consoleWrite(MsgSetVariableDone);
+  releaseGlobals();
+  if (!options.C) plat::runPause();
+  plat::warmRestart();
+}

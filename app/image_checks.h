@@ -1,0 +1,38 @@
+// Checks of the firmware image appended to the program's own file: the
+// image's information record against the running firmware, and the
+// Place_Offset record. The file searches keep to the data behind the load
+// image that the file's MZ header declares, so the marker texts in the
+// program's own data are never taken for records.
+#pragma once
+
+#include <stdint.h>
+
+#include "app/place_offset.h"
+#include "platform/platform.h"
+#include "text/string.h"
+
+enum ModelCheckResult : int16_t {
+  Supported = 0,      // the running model, version not below the minimum
+  VersionTooOld = 1,  // the running model, version below the minimum
+  OtherModel = 2,     // another model, or no record
+  NoData = -1,        // block form only: no block
+};
+
+// Scans the appended data for the first "$C" that opens a record signature
+// and compares that record with the running firmware; writes its lines to
+// the standard output stream. The file's read position is left where the
+// scan stopped.
+ModelCheckResult checkModelInFile(plat::File* file, int16_t minMajor, int16_t minMinor,
+                                  String currentModel);
+// Scans the appended data for the first "$" that opens "$OFFSET$" and copies
+// the 23-byte record; false leaves record as it was. The read position is
+// left where the scan stopped.
+bool findPlaceOffsetInFile(plat::File* file, PlaceOffset* record);
+// The same over a block of memory, offset by offset; the version is checked
+// against the record's own minimum. No lines are written.
+ModelCheckResult checkModelInBlock(const uint8_t* block, uint32_t size, String currentModel);
+bool findPlaceOffsetInBlock(const uint8_t* block, uint32_t size, PlaceOffset* record);
+
+// The image's model text matches the current model: both upper-cased, then
+// without blanks and tabs around them, are the same text.
+bool sameModel(const String& currentModel, const String& imageModel);

@@ -1,0 +1,54 @@
+// Big real mode: the refusal under a V86 monitor, the switch that gives FS
+// its flat limit, and the byte, word and double-word primitives.
+#include "hw/flat_memory.h"
+
+#include "hw/descriptor_table.h"
+#include "platform/platform.h"
+
+const DescriptorTable flatDescriptorTemplate = {
+    {0x0000, 0x0000, 0x00, 0x00, 0x00, 0x00},  // null descriptor
+    {0xFFFF, 0x0000, 0x00, 0x9A, 0x00, 0x00},  // present, ring 0, execute/read; 16-bit, bytes
+    {0xFFFF, 0x0000, 0x00, 0x92, 0xCF, 0x00},  // present, ring 0, read/write; 4 KB units, 32-bit, limit FFFFFh
+};
+
+// Both fields are filled in on the stack copy at run time.
+const DescriptorTableRegister flatRegisterTemplate = {0, 0};
+
+static const char* const V86Refusal =
+    "The processor runs in protected mode (a memory manager or another V86 monitor "
+    "is active). Start the computer in real mode without a memory manager and try again.";
+
+FlatMemory::FlatMemory() {
+  requireRealMode();
+  enableA20();
+  loadFlatSegment();
+}
+
+// Under a V86 monitor LGDT and the CR0 write are privileged: the monitor
+// would end the program with an exception or, worse, emulate part of the
+// switch. The processor mode is therefore tested before any hardware is
+// touched, and the run ends with a message instead.
+void FlatMemory::requireRealMode() {
+  if (plat::protectedMode()) {
+    plat::stdoutLine(V86Refusal);
+    plat::exitProcess(1);
+  }
+}
+
+void FlatMemory::loadFlatSegment() {
+  requireRealMode();
+  DescriptorTable table = flatDescriptorTemplate;
+  DescriptorTableRegister image = flatRegisterTemplate;
+  image.limit = sizeof(DescriptorTable) - 1;  // 0017h
+  image.base = plat::linearAddress(&table);
+  uint32_t flags = plat::saveFlagsDisableInterrupts();
+  plat::enterBigRealMode(&image);
+  plat::restoreFlags(flags);
+}
+
+uint8_t FlatMemory::read8(uint32_t address) { return plat::flatRead8(address); }
+uint16_t FlatMemory::read16(uint32_t address) { return plat::flatRead16(address); }
+uint32_t FlatMemory::read32(uint32_t address) { return plat::flatRead32(address); }
+void FlatMemory::write8(uint32_t address, uint8_t value) { plat::flatWrite8(address, value); }
+void FlatMemory::write16(uint32_t address, uint16_t value) { plat::flatWrite16(address, value); }
+void FlatMemory::write32(uint32_t address, uint32_t value) { plat::flatWrite32(address, value); }

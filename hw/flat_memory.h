@@ -1,0 +1,32 @@
+// Opens the 4 GB physical address space to real-mode code ("big real mode"):
+// A20 on through the keyboard controller, and FS with base 0 and a 4 GB limit.
+// Afterwards every physical address is an FS offset.
+#pragma once
+
+#include <stdint.h>
+
+class FlatMemory {
+ public:
+  // Refuses to run under a V86 monitor (message, exit code 1), then
+  // enableA20 and loadFlatSegment. Nothing of it is undone later.
+  FlatMemory();
+
+  // Switches the A20 gate on with the controller's write-output-port
+  // command. False when the controller stopped taking bytes: the rest of
+  // the sequence is then left out.
+  bool enableA20();
+  // Gives FS its flat limit by a brief switch into protected mode.
+  void loadFlatSegment();
+
+  uint8_t read8(uint32_t address);
+  uint16_t read16(uint32_t address);
+  uint32_t read32(uint32_t address);
+  void write8(uint32_t address, uint8_t value);
+  void write16(uint32_t address, uint16_t value);
+  void write32(uint32_t address, uint32_t value);
+
+ private:
+  // Ends the process with a message when the processor already runs in
+  // protected mode; the descriptor-table load and the CR0 write would fault.
+  static void requireRealMode();
+};

@@ -1,0 +1,36 @@
+// Single reads and writes of physical memory and block copies, all through
+// the flat-segment primitives.
+#include "hw/hw_access.h"
+
+uint8_t HwAccess::readMem8(uint32_t address) { return read8(address); }
+uint16_t HwAccess::readMem16(uint32_t address) { return read16(address); }
+uint32_t HwAccess::readMem32(uint32_t address) { return read32(address); }
+
+bool HwAccess::writeMem8(uint32_t address, uint8_t value) {
+  write8(address, value);
+  return true;
+}
+
+bool HwAccess::writeMem16(uint32_t address, uint16_t value) {
+  write16(address, value);
+  return true;
+}
+
+bool HwAccess::writeMem32(uint32_t address, uint32_t value) {
+  write32(address, value);
+  return true;
+}
+
+// One byte at a time, ascending: no access is wider than a byte, so the
+// copy needs no alignment.
+bool HwAccess::readMemBlock(uint32_t address, void* destination, uint32_t count) {
+  uint8_t* out = static_cast<uint8_t*>(destination);
+  for (uint32_t i = 0; i < count; ++i) out[i] = readMem8(address + i);
+  return true;
+}
+
+bool HwAccess::writeMemBlock(uint32_t address, const void* source, uint32_t count) {
+  const uint8_t* in = static_cast<const uint8_t*>(source);
+  for (uint32_t i = 0; i < count; ++i) writeMem8(address + i, in[i]);
+  return true;
+}

@@ -1,0 +1,87 @@
+// Pattern search in physical memory: one algorithm behind twelve entry
+// points (four selections, each with a bytes, a text and a String pattern).
+#include "cstd.h"
+#include "hw/hw_access.h"
+#include "text/string.h"
+
+// Memory is read in chunks of this size into a stack buffer; a pattern
+// must fit one chunk.
+static const uint32_t SearchChunk = 256;  // bytes
+
+// Each chunk begins at the first candidate not yet tested, so consecutive
+// chunks overlap by up to a pattern length and a match across a chunk
+// boundary is still seen. No byte outside [start, start + length) is read;
+// offsets are kept relative to start so that a range ending at 4 GB does
+// not overflow.
+uint32_t HwAccess::searchMem(uint32_t start, uint32_t length, uint32_t step, uint16_t nth,
+                             const void* pattern, uint16_t patternLength) {
+  // An empty pattern names nothing to look for.
+  if (patternLength == 0 || patternLength > SearchChunk || patternLength > length) return NotFound;
+  if (step == 0) step = 1;
+  uint8_t chunk[SearchChunk];
+  uint32_t offset = 0;  // the next candidate, relative to start
+  while (length - offset >= patternLength) {
+    uint32_t chunkLength = length - offset < SearchChunk ? length - offset : SearchChunk;
+    readMemBlock(start + offset, chunk, chunkLength);
+    uint32_t lastFit = chunkLength - patternLength;  // last window start inside the chunk
+    uint32_t k = 0;
+    for (;;) {
+      if (memcmp(chunk + k, pattern, patternLength) == 0) {
+        if (nth == 0) return start + offset + k;
+        --nth;
+      }
+      if (step > lastFit - k) break;
+      k += step;
+    }
+    if (step > length - offset - k) break;  // no candidate left in the range
+    offset += k + step;
+  }
+  return NotFound;
+}
+
+uint32_t HwAccess::searchMem(uint32_t start, uint32_t length, uint32_t step, uint16_t nth, const char* text) {
+  return searchMem(start, length, step, nth, text, static_cast<uint16_t>(strlen(text)));
+}
+
+uint32_t HwAccess::searchMem(uint32_t start, uint32_t length, uint32_t step, uint16_t nth, String pattern) {
+  return searchMem(start, length, step, nth, pattern.text(), static_cast<uint16_t>(pattern.length()));
+}
+
+uint32_t HwAccess::searchMemStep(uint32_t start, uint32_t length, uint32_t step, const void* pattern,
+                                 uint16_t patternLength) {
+  return searchMem(start, length, step, 0, pattern, patternLength);
+}
+
+uint32_t HwAccess::searchMemStep(uint32_t start, uint32_t length, uint32_t step, const char* text) {
+  return searchMem(start, length, step, 0, text);
+}
+
+uint32_t HwAccess::searchMemStep(uint32_t start, uint32_t length, uint32_t step, String pattern) {
+  return searchMem(start, length, step, 0, pattern.text(), static_cast<uint16_t>(pattern.length()));
+}
+
+uint32_t HwAccess::searchMemNth(uint32_t start, uint32_t length, uint16_t nth, const void* pattern,
+                                uint16_t patternLength) {
+  return searchMem(start, length, 1, nth, pattern, patternLength);
+}
+
+uint32_t HwAccess::searchMemNth(uint32_t start, uint32_t length, uint16_t nth, const char* text) {
+  return searchMem(start, length, 1, nth, text);
+}
+
+uint32_t HwAccess::searchMemNth(uint32_t start, uint32_t length, uint16_t nth, String pattern) {
+  return searchMem(start, length, 1, nth, pattern.text(), static_cast<uint16_t>(pattern.length()));
+}
+
+uint32_t HwAccess::searchMemFirst(uint32_t start, uint32_t length, const void* pattern,
+                                  uint16_t patternLength) {
+  return searchMem(start, length, 1, 0, pattern, patternLength);
+}
+
+uint32_t HwAccess::searchMemFirst(uint32_t start, uint32_t length, const char* text) {
+  return searchMem(start, length, 1, 0, text);
+}
+
+uint32_t HwAccess::searchMemFirst(uint32_t start, uint32_t length, String pattern) {
+  return searchMem(start, length, 1, 0, pattern.text(), static_cast<uint16_t>(pattern.length()));
+}

@@ -1,0 +1,135 @@
+// Text to number; see convert.h.
+#include "convert.h"
+
+namespace rt {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int digitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;  // fits no base
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Length of word at s, matched without regard to case; 0 when it is not there.
+int matchWord(const char* s, const char* word) {
+  int n = 0;
+  while (word[n] != 0) {
+    if (lower(s[n]) != word[n]) return 0;
+    ++n;
+  }
+  return n;
+}
+
+constexpr int SIGNIFICANT_DIGITS = 18;  // 10^18 < 2^63: exact in a signed 64-bit integer
+constexpr int EXPONENT_LIMIT = 8000;    // beyond this every double is 0 or infinite
+
+// 10^(2^i) for i = 0 .. 12: enough to reach every exponent of the x87 format.
+const long double POWERS[] = {1e1L,  1e2L,   1e4L,   1e8L,    1e16L,   1e32L,  1e64L,
+                              1e128L, 1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L};
+
+long double scale(long double value, int exponent) {
+  bool down = exponent < 0;
+  unsigned e = down ? -exponent : exponent;
+  for (int i = 0; e != 0 && i < 13; ++i, e >>= 1) {
+    if ((e & 1) == 0) continue;
+    if (down) value /= POWERS[i];
+    else value *= POWERS[i];
+  }
+  return value;
+}
+
+}  // namespace
+
+uint32_t parseUnsigned(const char* text, const char** end, int base) {
+  const char* s = text;
+  if (end != nullptr) *end = text;
+  if (base < 0 || base == 1 || base > 36) return 0;
+  while (isSpace(*s)) ++s;
+  bool negative = *s == '-';
+  if (*s == '-' || *s == '+') ++s;
+  if ((base == 0 || base == 16) && s[0] == '0' && lower(s[1]) == 'x' && digitValue(s[2]) < 16) {
+    s += 2;
+    base = 16;
+  } else if (base == 0) {
+    base = s[0] == '0' ? 8 : 10;
+  }
+  const char* digits = s;
+  uint32_t value = 0;
+  bool overflow = false;
+  for (int d; (d = digitValue(*s)) < base; ++s) {
+    if (value > (0xFFFFFFFFu - static_cast<uint32_t>(d)) / static_cast<uint32_t>(base)) overflow = true;
+    value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
+  }
+  if (s == digits) return 0;
+  if (end != nullptr) *end = s;
+  if (negative) return 0;
+  return overflow ? 0xFFFFFFFFu : value;
+}
+
+double parseDouble(const char* text, const char** end) {
+  const char* s = text;
+  if (end != nullptr) *end = text;
+  while (isSpace(*s)) ++s;
+  bool negative = *s == '-';
+  if (*s == '-' || *s == '+') ++s;
+
+  long double value;
+  if (int n = matchWord(s, "inf")) {
+    s += n;
+    if (int more = matchWord(s, "inity")) s += more;
+    value = __builtin_infl();
+  } else if (int n = matchWord(s, "nan")) {
+    s += n;
+    value = __builtin_nanl("");
+  } else {
+    int64_t mantissa = 0;
+    int significant = 0;
+    int exponent = 0;
+    bool anyDigit = false;
+    for (bool point = false;; ++s) {
+      if (*s == '.' && !point) {
+        point = true;
+        continue;
+      }
+      if (*s < '0' || *s > '9') break;
+      anyDigit = true;
+      if (mantissa == 0 && *s == '0') {  // leading zeros carry no precision
+        if (point) --exponent;
+        continue;
+      }
+      if (significant < SIGNIFICANT_DIGITS) {
+        mantissa = mantissa * 10 + (*s - '0');
+        ++significant;
+        if (point) --exponent;
+      } else if (!point) {
+        ++exponent;  // a digit past the precision kept: only its place counts
+      }
+    }
+    if (!anyDigit) return 0.0;
+    if (lower(*s) == 'e') {
+      const char* e = s + 1;
+      bool down = *e == '-';
+      if (*e == '-' || *e == '+') ++e;
+      if (*e >= '0' && *e <= '9') {
+        int written = 0;
+        for (; *e >= '0' && *e <= '9'; ++e)
+          if (written < EXPONENT_LIMIT) written = written * 10 + (*e - '0');
+        exponent += down ? -written : written;
+        s = e;
+      }
+    }
+    if (exponent > EXPONENT_LIMIT) exponent = EXPONENT_LIMIT;
+    if (exponent < -EXPONENT_LIMIT) exponent = -EXPONENT_LIMIT;
+    value = mantissa == 0 ? 0.0L : scale(static_cast<long double>(mantissa), exponent);
+  }
+  if (end != nullptr) *end = s;
+  return static_cast<double>(negative ? -value : value);
+}
+
+}  // namespace rt

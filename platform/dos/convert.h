@@ -1,0 +1,21 @@
+// Text to number by the C library's rules, for strtoul and strtod.
+#pragma once
+
+#include <stdint.h>
+
+namespace rt {
+
+// strtoul for a 32-bit unsigned long: leading white space, an optional
+// sign, "0x" or "0X" for base 16 (and base 0), a leading "0" for octal
+// under base 0, digits up to the first that does not fit. Too large a
+// number gives 4294967295; a leading minus gives 0. *end (when end is not
+// null) points behind the digits, or at text when there are none.
+uint32_t parseUnsigned(const char* text, const char** end, int base);
+
+// strtod: leading white space, an optional sign, then "inf", "infinity" or
+// "nan" in any case, or decimal digits with an optional point and an
+// optional exponent. Computed in the x87's 80-bit format and rounded once
+// to double.
+double parseDouble(const char* text, const char** end);
+
+}  // namespace rt

@@ -1,0 +1,41 @@
+// The firmware side of the platform boundary: the keyboard service, linear
+// addresses for the SMI handler, the software SMI and the warm restart.
+#include "intcall.h"
+#include "platform/platform.h"
+#include "x86.h"
+
+namespace {
+
+constexpr uint32_t RESET_FLAG = 0x472;     // BIOS data area word 0040h:0072h
+constexpr uint16_t WARM_START = 0x1234;    // reset flag: skip the memory test
+constexpr uint16_t RESET_SEGMENT = 0xFFFF; // the reset entry FFFFh:0000h
+constexpr uint16_t RESET_OFFSET = 0x0000;
+
+}  // namespace
+
+namespace plat {
+
+uint16_t pushKeystroke(uint16_t keyCode) {
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = 0x05;  // BIOS keyboard: store keystroke CX in the buffer
+  r.cx = keyCode;
+  intcall(0x16, &r, &r);
+  return r.ax;
+}
+
+// Data and stack share one segment (DS = SS), so one sum serves both.
+uint32_t linearAddress(const void* object) {
+  return uint32_t{x86::getds()} * 16 + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+}
+
+void softwareSmi(uint16_t port, uint16_t ax, uint32_t ebx, uint32_t esi) {
+  x86::outbLoaded(port, ax, ebx, esi);
+}
+
+void warmRestart() {
+  flatWrite16(RESET_FLAG, WARM_START);
+  x86::lret(RESET_SEGMENT, RESET_OFFSET);
+}
+
+}  // namespace plat

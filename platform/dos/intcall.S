@@ -1,0 +1,76 @@
+/* intcall(intNo, in, out): a software interrupt over a register image.
+ * Called from -m16 code with the cdecl convention and a 32-bit return
+ * address: 4(%esp) = intNo, 8(%esp) = in, 12(%esp) = out. SS = DS = ES.
+ * The image is copied onto the stack and popped into the registers; after
+ * the interrupt the registers are pushed back the same way and copied out.
+ * Each vector has its own two-instruction stub, so no code is patched. */
+        .code16
+        .section .text.intcall,"ax",@progbits
+        .globl  intcall
+        .type   intcall, @function
+
+REGS_BYTES = 40                 /* sizeof(dos::BiosRegs) */
+SAVED_BYTES = 32 + 4 + 2        /* PUSHAD, DS and ES, the stub offset */
+
+intcall:
+        movb    4(%esp), %al
+        movw    $int10, %dx
+        cmpb    $0x10, %al
+        je      1f
+        movw    $int16, %dx
+        cmpb    $0x16, %al
+        je      1f
+        movw    $int21, %dx
+        cmpb    $0x21, %al
+        je      1f
+        movw    $unknown, %dx
+1:      pushal                          /* the caller's registers, all 32 bits */
+        pushw   %ds
+        pushw   %es
+        pushw   %dx                     /* the stub for this vector */
+
+        subw    $REGS_BYTES, %sp        /* the image, copied onto the stack */
+        movzwl  %sp, %edi
+        movl    REGS_BYTES+SAVED_BYTES+8(%esp), %esi
+        movl    $REGS_BYTES/4, %ecx
+        cld
+        rep movsl (%esi), %es:(%edi)
+
+        popal                           /* ESP's slot is skipped by POPAD */
+        popw    %es
+        popw    %ds
+        popfl
+        callw   *(%esp)                 /* the stub: INT n, RET */
+
+        pushfl
+        pushw   %ds
+        pushw   %es
+        pushal
+        movzwl  %sp, %esp               /* a service may leave junk in ESP's upper half */
+        movw    %ss, %ax                /* our data segment again */
+        movw    %ax, %ds
+        movw    %ax, %es
+        cld
+
+        movl    REGS_BYTES+SAVED_BYTES+12(%esp), %edi
+        testl   %edi, %edi
+        jz      2f
+        movzwl  %sp, %esi
+        movl    $REGS_BYTES/4, %ecx
+        rep movsl (%esi), %es:(%edi)
+2:      addw    $REGS_BYTES+2, %sp      /* the image and the stub offset */
+        popw    %es
+        popw    %ds
+        popal
+        retl
+
+int10:  int     $0x10
+        ret
+int16:  int     $0x16
+        ret
+int21:  int     $0x21
+        ret
+unknown:
+        stc                             /* no such service here: carry set */
+        ret
+        .size   intcall, .-intcall

@@ -1,0 +1,84 @@
+// The start-up after start.S: the program's memory block shrunk to the code
+// and the 64 KB data segment, so that a command interpreter fits beside it;
+// the global constructors; argc and argv from the PSP command tail with the
+// full program path as argv[0]; main; the exit with main's result.
+#include "intcall.h"
+#include "platform/platform.h"
+#include "runtime.h"
+#include "x86.h"
+
+int main(int argc, char** argv);
+
+using Constructor = void (*)();
+extern "C" Constructor __init_array_start[], __init_array_end[];
+
+namespace {
+
+constexpr uint16_t PSP_TAIL = 0x80;       // PSP: length byte of the command tail, then the tail
+constexpr uint16_t TAIL_MAX = 127;        // the tail and its CR fill the PSP's last 128 bytes
+constexpr uint16_t DATA_PARAS = 0x1000;   // the data segment: 64 KB in paragraphs
+constexpr int ARGS_MAX = TAIL_MAX / 2 + 2;  // every other character a word, argv[0], the null
+
+uint16_t psp;
+char programPath[128];       // DOS paths stay below 80 characters
+char tail[TAIL_MAX + 1];
+char* args[ARGS_MAX];
+
+void shrinkMemoryBlock() {
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = 0x4A;  // DOS: resize memory block ES to BX paragraphs
+  r.es = psp;
+  r.bx = static_cast<uint16_t>(x86::getds() + DATA_PARAS - psp);
+  intcall(0x21, &r, &r);
+}
+
+void runConstructors() {
+  for (Constructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Splits the command tail at blanks and tabs; returns argc.
+int buildArguments() {
+  x86::setgs(psp);
+  uint16_t length = x86::rdgs8(PSP_TAIL);
+  if (length > TAIL_MAX) length = TAIL_MAX;
+  for (uint16_t i = 0; i < length; ++i) {
+    char c = static_cast<char>(x86::rdgs8(PSP_TAIL + 1 + i));
+    if (c == '\r') {
+      length = i;
+      break;
+    }
+    tail[i] = c;
+  }
+  tail[length] = 0;
+
+  dos::getProgramPath(programPath, sizeof programPath);
+  int argc = 0;
+  args[argc++] = programPath;
+  for (char* p = tail; *p != 0;) {
+    while (isBlank(*p)) *p++ = 0;
+    if (*p == 0) break;
+    args[argc++] = p;
+    while (*p != 0 && !isBlank(*p)) ++p;
+  }
+  args[argc] = nullptr;
+  return argc;
+}
+
+}  // namespace
+
+namespace dos {
+
+uint16_t pspSegment() { return psp; }
+
+}  // namespace dos
+
+extern "C" [[noreturn]] void dosStart(uint16_t pspSegment) {
+  psp = pspSegment;
+  shrinkMemoryBlock();
+  runConstructors();
+  int argc = buildArguments();
+  plat::exitProcess(static_cast<uint8_t>(main(argc, args)));
+}

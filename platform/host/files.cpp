@@ -1,0 +1,131 @@
+// Host files: DOS paths on drive C: map into a host folder.
+#include <dirent.h>
+#include <strings.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "platform/host/host.h"
+#include "platform/platform.h"
+
+namespace plat {
+
+struct File {
+  std::FILE* stream;
+  bool writing;
+};
+
+}  // namespace plat
+
+namespace plat::host {
+namespace {
+std::string root = ".";
+DiskFaults faults;
+std::set<File*> openFiles;
+
+// The name in folder that matches name without regard to case, or name.
+std::string matchName(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return name;
+  std::string found = name;
+  while (dirent* e = readdir(dir)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+}  // namespace
+
+void setDriveRoot(const std::string& folder) { root = folder; }
+const std::string& driveRoot() { return root; }
+DiskFaults& diskFaults() { return faults; }
+
+std::string hostPathOf(const std::string& dosPath) {
+  std::string path = root;
+  std::string name;
+  for (size_t i = 0; i <= dosPath.size(); ++i) {
+    char c = i < dosPath.size() ? dosPath[i] : '\\';
+    if (c == '\\' || c == '/') {
+      if (!name.empty()) path += "/" + matchName(path, name);
+      name.clear();
+    } else {
+      name += c;
+    }
+  }
+  return path;
+}
+
+void closeAllFiles() {
+  for (File* f : openFiles) {
+    std::fclose(f->stream);
+    delete f;
+  }
+  openFiles.clear();
+}
+
+}  // namespace plat::host
+
+namespace plat {
+
+namespace {
+File* adopt(std::FILE* stream, bool writing) {
+  if (!stream) return nullptr;
+  File* f = new File{stream, writing};
+  host::openFiles.insert(f);
+  return f;
+}
+}  // namespace
+
+File* openRead(const char* path) {
+  return adopt(std::fopen(host::hostPathOf(path).c_str(), "rb"), false);
+}
+
+File* create(const char* path) {
+  return adopt(std::fopen(host::hostPathOf(path).c_str(), "wb"), true);
+}
+
+bool seek(File* file, int32_t offset, Seek from) {
+  int whence = from == Seek::Start ? SEEK_SET : from == Seek::Current ? SEEK_CUR : SEEK_END;
+  return std::fseek(file->stream, offset, whence) == 0;
+}
+
+uint32_t position(File* file) { return static_cast<uint32_t>(std::ftell(file->stream)); }
+
+int readByte(File* file) {
+  long at = std::ftell(file->stream);
+  if (host::faults.readErrorAt >= 0 && at >= host::faults.readErrorAt) return -1;
+  int c = std::fgetc(file->stream);
+  return c == EOF ? -1 : c;
+}
+
+uint32_t read(File* file, void* dst, uint32_t count) {
+  long at = std::ftell(file->stream);
+  long long limit = host::faults.readErrorAt;
+  if (limit >= 0 && at + static_cast<long long>(count) > limit) {
+    count = at >= limit ? 0 : static_cast<uint32_t>(limit - at);
+  }
+  return static_cast<uint32_t>(std::fread(dst, 1, count, file->stream));
+}
+
+uint32_t write(File* file, const void* src, uint32_t count) {
+  long long& free = host::faults.freeBytes;
+  if (free >= 0 && count > free) count = static_cast<uint32_t>(free);
+  uint32_t stored = static_cast<uint32_t>(std::fwrite(src, 1, count, file->stream));
+  if (free >= 0) free -= stored;
+  return stored;
+}
+
+bool close(File* file) {
+  host::openFiles.erase(file);
+  bool ok = std::fclose(file->stream) == 0;
+  delete file;
+  return ok;
+}
+
+bool remove(const char* path) { return std::remove(host::hostPathOf(path).c_str()) == 0; }
+
+}  // namespace plat

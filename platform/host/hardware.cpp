@@ -1,0 +1,192 @@
+// The processor and firmware primitives of platform.h on the host, acting on
+// the attached simulated board. machine.h explains the model.
+#include <cstring>
+
+#include "platform/host/host.h"
+#include "platform/host/machine.h"
+#include "platform/platform.h"
+#include "sim/board.h"
+
+namespace plat::host {
+namespace {
+
+struct Window {
+  const uint8_t* host = nullptr;  // first host byte shown
+};
+
+sim::Board* theBoard = nullptr;
+bool v86 = false;
+bool interruptsWithoutBoard = true;
+Window windows[kHostWindows];
+uint32_t nextWindow = 0;
+
+constexpr uint32_t kFlagsInterrupt = 0x0200;  // EFLAGS.IF
+constexpr uint32_t kFlagsFixed = 0x0002;      // EFLAGS bit 1 always reads 1
+constexpr uint16_t kFlatSelector = 0x10;      // the data descriptor the switch loads into FS
+constexpr uint32_t kResetFlag = 0x472;        // 0040h:0072h
+constexpr uint16_t kWarmStart = 0x1234;       // skip the memory test
+
+void checkFs(uint32_t address, unsigned size) {
+  if (!theBoard) return;
+  const sim::Cpu& cpu = theBoard->cpu();
+  if (uint64_t(address) + size - 1 > cpu.fsLimit) {
+    char s[128];
+    std::snprintf(s, sizeof s, "#GP: FS offset %08Xh beyond the segment limit %08Xh", address, cpu.fsLimit);
+    throw CpuFault(s);
+  }
+}
+
+uint32_t flatRead(uint32_t address, unsigned size) {
+  if (!theBoard) return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
+  checkFs(address, size);
+  uint32_t v = 0;
+  for (unsigned i = 0; i < size; ++i) v |= uint32_t(theBoard->read8(theBoard->cpu().fsBase + address + i)) << (8 * i);
+  return v;
+}
+
+void flatWrite(uint32_t address, unsigned size, uint32_t value) {
+  if (!theBoard) return;
+  checkFs(address, size);
+  for (unsigned i = 0; i < size; ++i) theBoard->write8(theBoard->cpu().fsBase + address + i, uint8_t(value >> (8 * i)));
+}
+
+}  // namespace
+
+void attachBoard(sim::Board* board) {
+  theBoard = board;
+  clearHostWindows();
+  if (board) board->setOverlay([](uint32_t a) { return hostWindowByte(a); });
+}
+
+sim::Board* attachedBoard() { return theBoard; }
+void setProtectedMode(bool on) { v86 = on; }
+
+void clearHostWindows() {
+  for (Window& w : windows) w = Window();
+  nextWindow = 0;
+}
+
+uint8_t* hostWindowByte(uint32_t linear) {
+  if (linear < kHostWindowBase || linear >= kHostWindowBase + kHostWindows * kHostWindowSize) return nullptr;
+  const Window& w = windows[(linear - kHostWindowBase) / kHostWindowSize];
+  if (!w.host) return nullptr;
+  return const_cast<uint8_t*>(w.host) + (linear - kHostWindowBase) % kHostWindowSize;
+}
+
+}  // namespace plat::host
+
+namespace plat {
+using host::theBoard;
+
+uint8_t inb(uint16_t port) { return theBoard ? uint8_t(theBoard->in(port, 1)) : 0xFF; }
+uint16_t inw(uint16_t port) { return theBoard ? uint16_t(theBoard->in(port, 2)) : 0xFFFF; }
+uint32_t inl(uint16_t port) { return theBoard ? theBoard->in(port, 4) : 0xFFFFFFFFu; }
+void outb(uint16_t port, uint8_t value) { if (theBoard) theBoard->out(port, 1, value); }
+void outw(uint16_t port, uint16_t value) { if (theBoard) theBoard->out(port, 2, value); }
+void outl(uint16_t port, uint32_t value) { if (theBoard) theBoard->out(port, 4, value); }
+
+uint32_t saveFlagsDisableInterrupts() {
+  bool& flag = theBoard ? theBoard->cpu().interruptsEnabled : host::interruptsWithoutBoard;
+  uint32_t flags = host::kFlagsFixed | (flag ? host::kFlagsInterrupt : 0);
+  flag = false;
+  return flags;
+}
+
+void restoreFlags(uint32_t flags) {
+  bool& flag = theBoard ? theBoard->cpu().interruptsEnabled : host::interruptsWithoutBoard;
+  flag = (flags & host::kFlagsInterrupt) != 0;
+}
+
+bool protectedMode() { return host::v86; }
+
+void enterBigRealMode(const void* gdtr) {
+  if (host::v86) throw host::CpuFault("#GP: LGDT under a V86 monitor");
+  if (!theBoard) return;
+  const uint8_t* image = static_cast<const uint8_t*>(gdtr);
+  uint16_t limit = uint16_t(image[0] | image[1] << 8);
+  uint32_t base = uint32_t(image[2]) | uint32_t(image[3]) << 8 | uint32_t(image[4]) << 16 | uint32_t(image[5]) << 24;
+  if (limit < host::kFlatSelector + 7) throw host::CpuFault("#GP: selector 10h lies beyond the descriptor-table limit");
+  uint8_t d[8];
+  for (int i = 0; i < 8; ++i) d[i] = theBoard->read8(base + host::kFlatSelector + i);
+  const uint8_t access = d[5];
+  if (!(access & 0x80)) throw host::CpuFault("#NP: descriptor 10h is not present");
+  if ((access & 0x18) != 0x10 || !(access & 0x02))  // a writable data segment
+    throw host::CpuFault("#GP: descriptor 10h is not a writable data segment");
+  uint32_t segLimit = uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[6] & 0x0F) << 16;
+  if (d[6] & 0x80) segLimit = segLimit << 12 | 0xFFF;  // 4 KB granularity
+  sim::Cpu& cpu = theBoard->cpu();
+  // Back in real mode FS is loaded with 0: the base becomes 0, the cached
+  // limit stays as the descriptor set it.
+  cpu.fsLimit = segLimit;
+  cpu.fsBase = 0;
+}
+
+uint8_t flatRead8(uint32_t address) { return uint8_t(host::flatRead(address, 1)); }
+uint16_t flatRead16(uint32_t address) { return uint16_t(host::flatRead(address, 2)); }
+uint32_t flatRead32(uint32_t address) { return host::flatRead(address, 4); }
+void flatWrite8(uint32_t address, uint8_t value) { host::flatWrite(address, 1, value); }
+void flatWrite16(uint32_t address, uint16_t value) { host::flatWrite(address, 2, value); }
+void flatWrite32(uint32_t address, uint32_t value) { host::flatWrite(address, 4, value); }
+
+void rdmsr(uint32_t msr, uint32_t& eax, uint32_t& edx) {
+  uint64_t v = 0;
+  if (theBoard && !theBoard->cpu().readMsr(msr, v)) throw host::CpuFault("#GP: RDMSR of an absent register");
+  eax = uint32_t(v);
+  edx = uint32_t(v >> 32);
+}
+
+void wrmsr(uint32_t msr, uint32_t eax, uint32_t edx) {
+  if (theBoard && !theBoard->cpu().writeMsr(msr, uint64_t(edx) << 32 | eax))
+    throw host::CpuFault("#GP: WRMSR of an absent register");
+}
+
+void cpuid(uint32_t leaf, uint32_t& eax, uint32_t& ebx, uint32_t& ecx, uint32_t& edx) {
+  sim::CpuidResult r{0, 0, 0, 0};
+  if (theBoard) r = theBoard->cpu().cpuid(leaf);
+  eax = r.eax;
+  ebx = r.ebx;
+  ecx = r.ecx;
+  edx = r.edx;
+}
+
+uint16_t pushKeystroke(uint16_t keyCode) {
+  // INT 16h AH=05h: AL 00h stored, 01h buffer full; AH comes back as it went.
+  bool stored = theBoard && theBoard->pushKey(keyCode);
+  return uint16_t(0x0500 | (stored ? 0x00 : 0x01));
+}
+
+uint32_t linearAddress(const void* object) {
+  const uint8_t* p = static_cast<const uint8_t*>(object);
+  for (uint32_t i = 0; i < host::kHostWindows; ++i) {
+    const uint8_t* h = host::windows[i].host;
+    if (h && p >= h && uint64_t(p - h) < host::kHostWindowReach)
+      return host::kHostWindowBase + i * host::kHostWindowSize + uint32_t(p - h);
+  }
+  uint32_t i = host::nextWindow;
+  host::nextWindow = (host::nextWindow + 1) % host::kHostWindows;
+  host::windows[i].host = p;
+  return host::kHostWindowBase + i * host::kHostWindowSize;
+}
+
+void softwareSmi(uint16_t port, uint16_t ax, uint32_t ebx, uint32_t esi) {
+  if (!theBoard) return;
+  sim::CpuRegisters regs;
+  regs.eax = ax;
+  regs.ebx = ebx;
+  regs.esi = esi;
+  regs.edx = port;
+  theBoard->out(port, 1, uint8_t(ax), &regs);  // OUT DX, AL
+}
+
+void warmRestart() {
+  if (theBoard) {
+    // The reset flag goes to the BIOS data area through the real-mode
+    // segment 0040h, not through FS.
+    theBoard->write8(host::kResetFlag, uint8_t(host::kWarmStart));
+    theBoard->write8(host::kResetFlag + 1, uint8_t(host::kWarmStart >> 8));
+    theBoard->warmRestart(host::driveRoot());
+  }
+  throw host::ProcessEnd{-1, true};
+}
+
+}  // namespace plat

@@ -1,0 +1,58 @@
+// Host side of the platform boundary: what a test or a host tool sets up
+// before it runs core code, and what it reads back afterwards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat::host {
+
+// The end of the simulated process: plat::exitProcess and plat::warmRestart
+// throw this, so a host run unwinds back to its caller instead of ending the
+// test program.
+struct ProcessEnd {
+  int exitCode;    // the DOS exit code; -1 after a warm restart
+  bool restarted;  // true when the run ended in the warm restart
+};
+
+// Drive C: is a host folder; DOS paths ("\DIR\NAME.EXT") resolve inside it,
+// without regard to case.
+void setDriveRoot(const std::string& folder);
+const std::string& driveRoot();
+
+// What a run wrote: the console (direct screen output; attribute changes
+// are not recorded in the text) and the standard output stream, each as
+// written.
+struct Output {
+  std::string console;
+  std::string stdoutText;
+  uint8_t attribute = 7;
+  int pauses = 0;  // how often "pause" ran
+};
+Output& output();
+void resetOutput();
+
+// Echo both routes to the host's own stdout as they are written (for the
+// pennaro-host tool); off for tests.
+void setEcho(bool on);
+
+}  // namespace plat::host
+
+namespace plat::host {
+
+// Faults of drive C: for the tests: a disk that holds only so many more
+// bytes, and a read that fails at a file offset. -1 means no fault.
+struct DiskFaults {
+  long long freeBytes = -1;
+  long long readErrorAt = -1;
+};
+DiskFaults& diskFaults();
+
+// The process end takes back what the program left open.
+void closeAllFiles();
+
+// The host path of a DOS path on drive C: ("\DIR\NAME.EXT"), each name
+// matched without regard to case; a name not present keeps its own spelling.
+std::string hostPathOf(const std::string& dosPath);
+
+}  // namespace plat::host

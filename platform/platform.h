@@ -1,0 +1,78 @@
+// The platform boundary: everything the core needs from the machine, DOS and
+// the console. platform/dos implements it with DOS/BIOS calls and inline
+// assembly; platform/host implements it over the simulated board (sim/).
+// The core includes this header and "cstd.h" and nothing target-specific.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace plat {
+
+// ---- Console: direct screen output at the cursor, never redirected.
+void setTextAttribute(uint8_t attribute);  // 07h light grey, 0Eh yellow
+void consoleWrite(const char* text);       // "\n" line feed, "\r" carriage return
+
+// ---- Standard output stream (handle 1): the text, an end of line, a flush.
+void stdoutLine(const char* text);
+
+// ---- Process.
+[[noreturn]] void exitProcess(uint8_t code);
+void runPause();  // the command interpreter's "pause"; its result is not examined
+
+// ---- Files on the current drive. Paths are DOS paths ("\DIR\NAME.EXT").
+struct File;
+enum class Seek : uint8_t { Start, Current, End };
+File* openRead(const char* path);  // "rb"; null when it does not open
+File* create(const char* path);    // "wb": created, or truncated when present; null on failure
+bool seek(File* file, int32_t offset, Seek from);
+uint32_t position(File* file);
+int readByte(File* file);                                  // 0..255, or -1 at the end or on error
+uint32_t read(File* file, void* dst, uint32_t count);      // bytes delivered
+uint32_t write(File* file, const void* src, uint32_t count);  // bytes stored
+bool close(File* file);  // releases the file; false when data could not be stored
+bool remove(const char* path);
+
+// ---- Processor: I/O ports.
+uint8_t inb(uint16_t port);
+uint16_t inw(uint16_t port);
+uint32_t inl(uint16_t port);
+void outb(uint16_t port, uint8_t value);
+void outw(uint16_t port, uint16_t value);
+void outl(uint16_t port, uint32_t value);
+
+// ---- Processor: flags and mode.
+uint32_t saveFlagsDisableInterrupts();  // returns the flags as they were
+void restoreFlags(uint32_t flags);      // the interrupt flag comes back with them
+bool protectedMode();                   // machine status word bit 0 (PE): a V86 monitor runs us
+
+// Loads the 6-byte descriptor-table register image at gdtr, switches CR0.PE
+// on, loads FS with selector 10h, switches PE off and loads FS with 0: FS
+// keeps base 0 and a 4 GB limit ("big real mode").
+void enterBigRealMode(const void* gdtr);
+
+// ---- Processor: flat physical memory through FS with 32-bit offsets.
+uint8_t flatRead8(uint32_t address);
+uint16_t flatRead16(uint32_t address);
+uint32_t flatRead32(uint32_t address);
+void flatWrite8(uint32_t address, uint8_t value);
+void flatWrite16(uint32_t address, uint16_t value);
+void flatWrite32(uint32_t address, uint32_t value);
+
+// ---- Processor: model-specific registers and CPUID.
+void rdmsr(uint32_t msr, uint32_t& eax, uint32_t& edx);
+void wrmsr(uint32_t msr, uint32_t eax, uint32_t edx);
+void cpuid(uint32_t leaf, uint32_t& eax, uint32_t& ebx, uint32_t& ecx, uint32_t& edx);
+
+// ---- Firmware.
+uint16_t pushKeystroke(uint16_t keyCode);  // INT 16h AH=05h; returns AX
+// Segment * 16 + offset of an object of the program's data or stack.
+uint32_t linearAddress(const void* object);
+// Raises the software SMI: AX, DX = port, EBX and ESI loaded, then OUT DX, AL.
+// The handler has finished when this returns.
+void softwareSmi(uint16_t port, uint16_t ax, uint32_t ebx, uint32_t esi);
+// Stores 1234h in the reset flag at 0040h:0072h and passes control to the
+// reset entry FFFFh:0000h. Never returns.
+[[noreturn]] void warmRestart();
+
+}  // namespace plat

@@ -1,0 +1,279 @@
+// The board: construction from a spec, the processor's view of memory, the
+// I/O port decoder and the BIOS keyboard buffer.
+#include "sim/board.h"
+
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+constexpr uint16_t kAmdVendor = 0x1022;
+constexpr uint16_t kFamily10hHostBridge = 0x1200;  // device 18h function 0; functions 1..4 follow
+constexpr uint8_t kNorthbridgeDevice = 0x18;
+constexpr uint64_t kNbCfgDefault = 0x0000000000000010;  // bits as a family 10h BIOS leaves them
+constexpr size_t kKeyBufferSize = 15;                  // 16 slots, one always free
+constexpr uint32_t kA20Bit = 0x100000;                 // address bit 20
+}  // namespace
+
+Board::Board(const BoardSpec& spec)
+    : spec_(spec),
+      kbc_(spec.kbcPresent, spec.a20On),
+      cpu_(spec.cpu),
+      smiBehaviour_(spec.smiBehaviour),
+      smiStatus_(spec.smiStatus) {
+  build();
+}
+
+void Board::build() {
+  memory_.addChunk(0, kConventionalSize, true, 0x00);
+  memory_.addChunk(kRomBase, kRomSize, false, 0xFF);  // erased flash
+  if (spec_.extendedMemory)
+    memory_.addChunk(kExtendedBase, (spec_.extendedMemory + kPageSize - 1) & ~(kPageSize - 1), true, 0x00);
+
+  NvramState state;
+  if (!spec_.nvramFile.empty() && !loadNvram(spec_.nvramFile, state, loadError_))
+    throw std::invalid_argument(loadError_);
+  for (const Variable& v : state.variables) variables_.set(v);
+
+  if (spec_.firmware) {
+    const FirmwareSpec& f = *spec_.firmware;
+    if (f.recordAddress < kRomBase || f.recordAddress > kRomBase + kRomSize - sizeof(FirmwareRecord))
+      throw std::invalid_argument("firmware record address outside E0000h..FFFC0h");
+    FirmwareRecord record;
+    std::string error;
+    if (!buildFirmwareRecord(f, record, error)) throw std::invalid_argument(error);
+    if (state.firmwareRecord) {
+      placeBytes(f.recordAddress, *state.firmwareRecord);  // flashed by an earlier update
+    } else {
+      placeBytes(f.recordAddress, &record, sizeof record);
+    }
+    recordAddress_ = f.recordAddress;
+  }
+
+  if (spec_.acpi) {
+    const AcpiSpec& a = *spec_.acpi;
+    if (a.rsdpAddress % 16 || a.rsdpAddress < kRomBase || a.rsdpAddress > kRomBase + kRomSize - 36)
+      throw std::invalid_argument("RSDP address not on a 16-byte boundary in E0000h..FFFFFh");
+    AcpiLayout l = acpiLayout(a);
+    placeBytes(l.rsdp, makeRsdp(l.rsdt, a.rsdpRevision));
+    placeBytes(l.rsdt, makeRsdt({l.fadt}));
+    placeBytes(l.fadt, makeFadt(l.facs, l.dsdt, a.smiCmd));
+    placeBytes(l.facs, makeFacs());
+    placeBytes(l.dsdt, makeDsdt());
+  }
+
+  for (const PciDeviceSpec& d : spec_.pciDevices) pci_.add(d);
+  if (cpu_.isAmdFamily10h()) {
+    for (uint8_t fn = 0; fn <= 4; ++fn) {
+      if (pci_.function(0, kNorthbridgeDevice, fn)) continue;
+      PciDeviceSpec d;
+      d.bus = 0;
+      d.device = kNorthbridgeDevice;
+      d.function = fn;
+      d.vendor = kAmdVendor;
+      d.deviceId = uint16_t(kFamily10hHostBridge + fn);
+      d.classCode = 0x060000;                // host bridge
+      d.headerType = fn == 0 ? 0x80 : 0x00;  // multi-function
+      pci_.add(d);
+    }
+    if (!cpu_.hasMsr(kMsrNbCfg)) {
+      CpuSpec c = cpu_.spec();
+      c.msrs[kMsrNbCfg] = kNbCfgDefault;
+      cpu_ = Cpu(c);
+    }
+  }
+
+  for (const RawRegion& r : spec_.memory) placeBytes(r.address, r.bytes);
+  if (spec_.acpi) smiPort_ = spec_.acpi->smiCmd;
+  else smiPort_ = findSmiPortInTables();
+}
+
+// ---- Memory.
+
+bool Board::inEcam(uint32_t a) const {
+  return spec_.ecamBase && a >= *spec_.ecamBase && uint64_t(a) < uint64_t(*spec_.ecamBase) + kEcamSize;
+}
+
+uint8_t Board::busRead8(uint32_t a) {
+  if (overlay_) {
+    if (uint8_t* p = overlay_(a)) return *p;
+  }
+  if (inEcam(a)) return pci_.ecamRead8(a - *spec_.ecamBase);
+  return memory_.read8(a);
+}
+
+void Board::busWrite8(uint32_t a, uint8_t v) {
+  if (overlay_) {
+    if (uint8_t* p = overlay_(a)) {
+      *p = v;
+      return;
+    }
+  }
+  if (inEcam(a)) return pci_.ecamWrite8(a - *spec_.ecamBase, v);
+  memory_.write8(a, v);
+}
+
+uint8_t Board::read8(uint32_t a) { return busRead8(kbc_.a20() ? a : a & ~kA20Bit); }
+void Board::write8(uint32_t a, uint8_t v) { busWrite8(kbc_.a20() ? a : a & ~kA20Bit, v); }
+uint16_t Board::read16(uint32_t a) { return uint16_t(read8(a) | read8(a + 1) << 8); }
+uint32_t Board::read32(uint32_t a) { return uint32_t(read16(a)) | uint32_t(read16(a + 2)) << 16; }
+void Board::write16(uint32_t a, uint16_t v) {
+  write8(a, uint8_t(v));
+  write8(a + 1, uint8_t(v >> 8));
+}
+void Board::write32(uint32_t a, uint32_t v) {
+  write16(a, uint16_t(v));
+  write16(a + 2, uint16_t(v >> 16));
+}
+
+void Board::readBlock(uint32_t a, void* dst, size_t n) {
+  uint8_t* p = static_cast<uint8_t*>(dst);
+  for (size_t i = 0; i < n; ++i) p[i] = read8(uint32_t(a + i));
+}
+
+void Board::writeBlock(uint32_t a, const void* src, size_t n) {
+  const uint8_t* p = static_cast<const uint8_t*>(src);
+  for (size_t i = 0; i < n; ++i) write8(uint32_t(a + i), p[i]);
+}
+
+void Board::placeBytes(uint32_t a, const void* src, size_t n) { memory_.place(a, src, n); }
+
+// ---- Ports.
+
+bool Board::extendedConfigEnabled() const {
+  return cpu_.isAmdFamily10h() && (cpu_.msr(kMsrNbCfg) & kNbCfgExtCfg) != 0;
+}
+
+std::optional<uint16_t> Board::smiCmdPort() const { return smiPort_; }
+
+// A board from a dump answers SMIs on the port that its own FADT names.
+std::optional<uint16_t> Board::findSmiPortInTables() {
+  auto rd32 = [this](uint32_t a) {
+    return uint32_t(memory_.read8(a)) | uint32_t(memory_.read8(a + 1)) << 8 | uint32_t(memory_.read8(a + 2)) << 16 |
+           uint32_t(memory_.read8(a + 3)) << 24;
+  };
+  auto signature = [this](uint32_t a, const char* s, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (memory_.read8(uint32_t(a + i)) != uint8_t(s[i])) return false;
+    return true;
+  };
+  for (uint32_t a = kRomBase; a < kRomBase + kRomSize; a += 16) {  // the root pointer is paragraph-aligned
+    if (!signature(a, "RSD PTR ", 8)) continue;
+    uint8_t sum = 0;
+    for (uint32_t i = 0; i < 20; ++i) sum = uint8_t(sum + memory_.read8(a + i));
+    if (sum) continue;
+    uint32_t rsdt = rd32(a + 16);
+    if (!signature(rsdt, "RSDT", 4)) return std::nullopt;
+    uint32_t length = rd32(rsdt + 4);
+    for (uint32_t i = 36; i + 4 <= length && i < 36 + 4 * 64; i += 4) {  // at most 64 entries
+      uint32_t table = rd32(rsdt + i);
+      if (signature(table, "FACP", 4)) return uint16_t(rd32(table + kFadtSmiCmd));
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void Board::logPort(bool write, uint16_t port, unsigned size, uint32_t value) {
+  (write ? portWrites_ : portReads_)[port]++;
+  if (portLog_.size() < kPortLogLimit) portLog_.push_back(PortAccess{write, port, uint8_t(size), value});
+}
+
+void Board::clearPortLog() {
+  portLog_.clear();
+  std::fill(portReads_.begin(), portReads_.end(), 0);
+  std::fill(portWrites_.begin(), portWrites_.end(), 0);
+}
+
+uint32_t Board::in(uint16_t port, unsigned size) {
+  uint32_t mask = size >= 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
+  uint32_t value = 0xFFFFFFFFu & mask;  // nothing answers: all bits set
+  if (port == kConfigAddressPort && size == 4) {
+    value = pci_.configAddress();
+  } else if (port >= kConfigDataPort && port <= kConfigDataPort + 3) {
+    value = pci_.readData(port, size, extendedConfigEnabled());
+  } else if (port == kKbcCommand) {
+    value = kbc_.readStatus();
+  } else if (port == kKbcData) {
+    value = kbc_.readData();
+  } else if (port == kSystemControlB) {
+    value = kbc_.readSystemControl();
+  }
+  value &= mask;
+  logPort(false, port, size, value);
+  return value;
+}
+
+void Board::out(uint16_t port, unsigned size, uint32_t value, const CpuRegisters* regs) {
+  logPort(true, port, size, value);
+  if (port == kConfigAddressPort && size == 4) {
+    pci_.writeAddress(value);
+  } else if (port >= kConfigDataPort && port <= kConfigDataPort + 3) {
+    pci_.writeData(port, size, value, extendedConfigEnabled());
+  } else if (port == kKbcCommand) {
+    kbc_.writeCommand(uint8_t(value));
+  } else if (port == kKbcData) {
+    kbc_.writeData(uint8_t(value));
+  } else if (smiCmdPort() && port == *smiCmdPort()) {
+    CpuRegisters none;
+    handleSmi(port, uint8_t(value), regs ? *regs : none);
+  }
+}
+
+// ---- Keyboard buffer.
+
+bool Board::pushKey(uint16_t code) {
+  if (keys_.size() >= kKeyBufferSize) return false;
+  keys_.push_back(code);
+  return true;
+}
+
+std::optional<uint16_t> Board::popKey() {
+  if (keys_.empty()) return std::nullopt;
+  uint16_t k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+// ---- Firmware record and state.
+
+std::optional<FirmwareRecord> Board::firmwareRecord() {
+  FirmwareRecord r;
+  if (recordAddress_) {
+    for (size_t i = 0; i < sizeof r; ++i) reinterpret_cast<uint8_t*>(&r)[i] = memory_.read8(uint32_t(*recordAddress_ + i));
+    if (recordValid(r)) return r;
+  }
+  // A board from a dump: the first valid record in the ROM area.
+  for (uint32_t a = kRomBase; a + sizeof r <= kRomBase + kRomSize; ++a) {
+    if (memory_.read8(a) != '$') continue;
+    for (size_t i = 0; i < sizeof r; ++i) reinterpret_cast<uint8_t*>(&r)[i] = memory_.read8(uint32_t(a + i));
+    if (recordValid(r)) {
+      recordAddress_ = a;
+      return r;
+    }
+  }
+  return std::nullopt;
+}
+
+bool Board::saveState(std::string& error) {
+  if (spec_.nvramFile.empty()) return true;
+  NvramState state;
+  std::string ignored;
+  loadNvram(spec_.nvramFile, state, ignored);  // keeps a record flashed earlier
+  state.variables = variables_.all();
+  if (update_ && update_->applied) {
+    if (auto r = firmwareRecord()) {
+      const uint8_t* p = reinterpret_cast<const uint8_t*>(&*r);
+      state.firmwareRecord = std::vector<uint8_t>(p, p + sizeof *r);
+    }
+  }
+  return saveNvram(spec_.nvramFile, state, error);
+}
+
+void Board::setSmiBehaviour(SmiBehaviour behaviour, uint8_t status) {
+  smiBehaviour_ = behaviour;
+  smiStatus_ = status;
+  smiRequests_ = 0;
+}
+
+}  // namespace sim

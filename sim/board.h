@@ -1,0 +1,241 @@
+// The simulated board: memory, I/O ports, processor and firmware of a PC,
+// built from a BoardSpec (in C++ or from a TOML file, see board_toml.h), and
+// a record of what a program did to it. The host platform
+// (platform/host/machine.h) and pcsim both run against it.
+//
+// A test builds one like this:
+//
+//   sim::BoardSpec spec;
+//   spec.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
+//   spec.acpi = sim::AcpiSpec{};  // SMI_CMD B2h
+//   spec.pciDevices.push_back({0, 0, 0, 0x8086, 0x29C0, 0x060000, 0});
+//   spec.ecamBase = 0xE0000000;
+//   sim::Board board(spec);
+//   board.placeBytes(0xE0010, bytes, n);  // anything raw, e.g. a broken table
+//
+// and reads back board.smis(), board.variables(), board.cpu().msrLog(),
+// board.portLog(), board.a20(), board.cpu().flatSegmentLoaded(),
+// board.restart(), board.update().
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/acpi_tables.h"
+#include "sim/cpu.h"
+#include "sim/firmware_record.h"
+#include "sim/kbc.h"
+#include "sim/memory.h"
+#include "sim/pci.h"
+#include "sim/variables.h"
+
+namespace sim {
+
+// How the SMI variable service answers.
+enum class SmiBehaviour {
+  Store,     // performs get and set
+  Ignore,    // does nothing: the function byte stays where the status goes
+  BusyOnce,  // answers 87h to the first request, then as Store
+  Busy,      // answers 87h always
+  Status,    // answers BoardSpec::smiStatus always
+};
+
+// Status bytes of the variable service (byte 33 of the block).
+constexpr uint8_t kSmiSuccess = 0x00;
+constexpr uint8_t kSmiInvalidParameter = 0x82;  // registers or block do not agree
+constexpr uint8_t kSmiBufferTooSmall = 0x85;    // get: the size needed is in the block
+constexpr uint8_t kSmiBusy = 0x87;              // try once more
+constexpr uint8_t kSmiNotFound = 0x8E;          // get: no such variable
+constexpr uint8_t kSmiCommand = 0xEF;           // the byte written to SMI_CMD
+constexpr uint8_t kSmiGet = 0x01;               // AH: get variable
+constexpr uint8_t kSmiSet = 0x03;               // AH: set variable
+
+// A memory region taken as it is (a dump of a real machine's firmware area,
+// ACPI tables or anything else), placed after everything generated.
+struct RawRegion {
+  uint32_t address = 0;
+  std::vector<uint8_t> bytes;
+};
+
+// Faults of the drive that pcsim serves as C:.
+struct DiskFaults {
+  std::optional<uint64_t> freeBytes;    // writes stop when the disk is full
+  std::optional<uint32_t> readErrorAt;  // a read that reaches this file offset fails
+  std::vector<std::string> readOnly;    // DOS paths of read-only files
+};
+
+struct BoardSpec {
+  std::string name = "board";
+  std::optional<FirmwareSpec> firmware;  // none: no firmware record
+  std::optional<AcpiSpec> acpi;          // none: no ACPI tables, no SMI port
+  std::vector<RawRegion> memory;
+  std::optional<uint32_t> ecamBase;      // none: no memory-mapped configuration window
+  std::vector<PciDeviceSpec> pciDevices;
+  CpuSpec cpu;                           // AMD family 10h adds bus 0 device 18h and NB_CFG
+  bool kbcPresent = true;
+  bool a20On = false;                    // the gate's state at power-on
+  SmiBehaviour smiBehaviour = SmiBehaviour::Store;
+  uint8_t smiStatus = 0x01;              // answer of SmiBehaviour::Status
+  std::string nvramFile;                 // empty: variables are not kept between runs
+  DiskFaults disk;
+  uint32_t extendedMemory = 0xF00000;    // bytes of RAM from 1 MB (15 MB)
+};
+
+// Registers at the moment of an OUT, as far as the SMI handler reads them.
+struct CpuRegisters {
+  uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0;
+};
+
+// One software SMI as the handler saw it.
+struct SmiRecord {
+  uint16_t port = 0;
+  uint32_t eax = 0, ebx = 0, esi = 0;
+  uint8_t command = 0;     // the byte written to the port
+  bool handled = false;    // false: no variable service behind this port or command
+  uint8_t status = 0;      // byte 33 after the handler (the function byte when ignored)
+  SmiBlock block{};        // as read at EBX
+  std::u16string name;     // read at the block's name address
+  Guid guid{};             // read at the block's GUID address
+  uint32_t attributes = 0;
+  uint32_t size = 0;
+  std::vector<uint8_t> data;  // set: the data read; get: the data written
+};
+
+struct PortAccess {
+  bool write;
+  uint16_t port;
+  uint8_t size;   // 1, 2 or 4
+  uint32_t value;
+};
+
+struct RestartRecord {
+  uint16_t resetFlag;  // the word at 0040h:0072h
+};
+
+// What the update facility did with KovLumUtility at the restart.
+struct UpdateResult {
+  bool applied = false;
+  std::string reason;       // empty when applied
+  std::string path;         // the request path as text
+  uint32_t placeOffset = 0;
+  uint16_t flags = 0;
+  std::string newVersion;   // the image record's version when applied
+};
+
+class Board {
+ public:
+  // Throws std::invalid_argument with the reason when a piece of the spec
+  // does not parse (a version text, a record address outside the ROM area).
+  explicit Board(const BoardSpec& spec = BoardSpec());
+  const BoardSpec& spec() const { return spec_; }
+
+  // ---- Physical memory as the processor sees it: the A20 gate masks
+  // address bit 20 while it is off, the configuration window decodes to PCI
+  // registers, the host overlay (host windows) shows host objects, ROM ignores
+  // writes, absent memory reads all bits set.
+  uint8_t read8(uint32_t address);
+  uint16_t read16(uint32_t address);
+  uint32_t read32(uint32_t address);
+  void write8(uint32_t address, uint8_t value);
+  void write16(uint32_t address, uint16_t value);
+  void write32(uint32_t address, uint32_t value);
+  void readBlock(uint32_t address, void* dst, size_t count);
+  void writeBlock(uint32_t address, const void* src, size_t count);
+  // Raw bytes at any physical address: creates RAM where nothing is, writes
+  // through ROM protection, bypasses the A20 gate and the window.
+  void placeBytes(uint32_t address, const void* src, size_t count);
+  void placeBytes(uint32_t address, const std::vector<uint8_t>& bytes) {
+    placeBytes(address, bytes.data(), bytes.size());
+  }
+  PhysicalMemory& memory() { return memory_; }
+  // A function that maps a linear address to a host byte, or null; consulted
+  // before the board's own memory. The host platform uses it for its windows.
+  using Overlay = std::function<uint8_t*(uint32_t address)>;
+  void setOverlay(Overlay overlay) { overlay_ = std::move(overlay); }
+  std::optional<uint32_t> ecamBase() const { return spec_.ecamBase; }
+
+  // ---- I/O ports. size is 1, 2 or 4. An OUT to the SMI command port runs
+  // the SMI handler with the registers given (zeros when none are given).
+  uint32_t in(uint16_t port, unsigned size);
+  void out(uint16_t port, unsigned size, uint32_t value, const CpuRegisters* regs = nullptr);
+  // The log keeps the first kPortLogLimit accesses; the counters count all.
+  static constexpr size_t kPortLogLimit = 1u << 20;
+  const std::vector<PortAccess>& portLog() const { return portLog_; }
+  uint64_t portReads(uint16_t port) const { return portReads_[port]; }
+  uint64_t portWrites(uint16_t port) const { return portWrites_[port]; }
+  void clearPortLog();
+
+  // ---- Devices.
+  PciBus& pci() { return pci_; }
+  KeyboardController& kbc() { return kbc_; }
+  bool a20() const { return kbc_.a20(); }
+  Cpu& cpu() { return cpu_; }
+  // True when mechanism #1 decodes address bits 27..24 (AMD family 10h with
+  // NB_CFG bit 46 set).
+  bool extendedConfigEnabled() const;
+
+  // ---- Firmware.
+  // The generated FADT's SMI_CMD, or the one of a FADT placed from a dump;
+  // none without tables.
+  std::optional<uint16_t> smiCmdPort() const;
+  void setSmiBehaviour(SmiBehaviour behaviour, uint8_t status = 0x01);
+  const std::vector<SmiRecord>& smis() const { return smis_; }
+  VariableStore& variables() { return variables_; }
+  // The valid record in the ROM area, if any (after an update: the new one).
+  std::optional<FirmwareRecord> firmwareRecord();
+  std::optional<uint32_t> firmwareRecordAddress() const { return recordAddress_; }
+
+  // BIOS keyboard buffer (INT 16h): 15 keys, as in the BIOS data area.
+  bool pushKey(uint16_t code);  // false when full
+  std::optional<uint16_t> popKey();
+  bool keyAvailable() const { return !keys_.empty(); }
+
+  // The warm restart: records the reset flag at 0040h:0072h and runs the
+  // update facility over driveFolder (the host folder that is drive C:).
+  void warmRestart(const std::string& driveFolder);
+  const std::optional<RestartRecord>& restart() const { return restart_; }
+  const std::optional<UpdateResult>& update() const { return update_; }
+
+  // The nvram file: variables and a flashed record, loaded at construction.
+  bool saveState(std::string& error);
+  const std::string& loadError() const { return loadError_; }
+
+ private:
+  void build();
+  std::optional<uint16_t> findSmiPortInTables();
+  void handleSmi(uint16_t port, uint8_t command, const CpuRegisters& regs);
+  bool serveVariable(SmiRecord& rec);
+  std::optional<UpdateResult> runUpdateFacility(const std::string& driveFolder);
+  bool inEcam(uint32_t address) const;
+  uint8_t busRead8(uint32_t address);
+  void busWrite8(uint32_t address, uint8_t value);
+  void logPort(bool write, uint16_t port, unsigned size, uint32_t value);
+
+  BoardSpec spec_;
+  PhysicalMemory memory_;
+  PciBus pci_;
+  KeyboardController kbc_;
+  Cpu cpu_;
+  VariableStore variables_;
+  Overlay overlay_;
+  std::optional<uint32_t> recordAddress_;
+  std::optional<uint16_t> smiPort_;
+  SmiBehaviour smiBehaviour_;
+  uint8_t smiStatus_;
+  int smiRequests_ = 0;
+  std::vector<SmiRecord> smis_;
+  std::vector<PortAccess> portLog_;
+  std::vector<uint64_t> portReads_ = std::vector<uint64_t>(0x10000);
+  std::vector<uint64_t> portWrites_ = std::vector<uint64_t>(0x10000);
+  std::deque<uint16_t> keys_;
+  std::optional<RestartRecord> restart_;
+  std::optional<UpdateResult> update_;
+  std::string loadError_;
+};
+
+}  // namespace sim

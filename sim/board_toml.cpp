@@ -1,0 +1,227 @@
+// Reading a board description from TOML into a BoardSpec.
+#include "sim/board_toml.h"
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <toml++/toml.h>
+
+namespace sim {
+
+namespace {
+
+struct BadBoard : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Rejects keys outside the allowed set.
+void onlyKeys(const toml::table& t, const std::string& where, std::set<std::string> allowed) {
+  for (auto&& [k, v] : t) {
+    (void)v;
+    if (!allowed.count(std::string(k.str()))) throw BadBoard("unknown key " + where + std::string(k.str()));
+  }
+}
+
+template <typename T>
+T integer(const toml::table& t, const char* key, T fallback, const std::string& where, uint64_t max) {
+  const toml::node* n = t.get(key);
+  if (!n) return fallback;
+  auto v = n->value<int64_t>();
+  if (!v || *v < 0 || uint64_t(*v) > max)
+    throw BadBoard(where + key + " must be an integer from 0 to " + std::to_string(max));
+  return T(*v);
+}
+
+std::string text(const toml::table& t, const char* key, const std::string& fallback, const std::string& where) {
+  const toml::node* n = t.get(key);
+  if (!n) return fallback;
+  auto v = n->value<std::string>();
+  if (!v) throw BadBoard(where + key + " must be a string");
+  return *v;
+}
+
+bool flag(const toml::table& t, const char* key, bool fallback, const std::string& where) {
+  const toml::node* n = t.get(key);
+  if (!n) return fallback;
+  auto v = n->value<bool>();
+  if (!v) throw BadBoard(where + key + " must be true or false");
+  return *v;
+}
+
+const toml::table* table(const toml::table& t, const char* key) {
+  const toml::node* n = t.get(key);
+  if (!n) return nullptr;
+  if (!n->is_table()) throw BadBoard(std::string(key) + " must be a table");
+  return n->as_table();
+}
+
+const toml::array* arrayOfTables(const toml::table& t, const char* key) {
+  const toml::node* n = t.get(key);
+  if (!n) return nullptr;
+  if (!n->is_array_of_tables()) throw BadBoard(std::string(key) + " must be an array of tables ([[" + key + "]])");
+  return n->as_array();
+}
+
+std::vector<uint8_t> readFile(const std::string& baseDir, const std::string& name) {
+  std::string path = !name.empty() && name[0] == '/' ? name : baseDir + "/" + name;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw BadBoard("cannot read " + path);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+constexpr uint64_t kU8 = 0xFF, kU16 = 0xFFFF, kU32 = 0xFFFFFFFFu;
+
+void parse(const toml::table& root, const std::string& baseDir, BoardSpec& spec) {
+  onlyKeys(root, "", {"name", "firmware", "acpi", "memory", "ram", "pci", "cpu", "kbc", "smi", "nvram", "disk"});
+  spec.name = text(root, "name", spec.name, "");
+
+  if (const toml::table* f = table(root, "firmware")) {
+    onlyKeys(*f, "firmware.", {"model", "version", "date", "min_version", "record_address"});
+    FirmwareSpec fw;
+    fw.model = text(*f, "model", fw.model, "firmware.");
+    fw.version = text(*f, "version", fw.version, "firmware.");
+    fw.date = text(*f, "date", fw.date, "firmware.");
+    fw.minVersion = text(*f, "min_version", fw.minVersion, "firmware.");
+    fw.recordAddress = integer<uint32_t>(*f, "record_address", fw.recordAddress, "firmware.", kU32);
+    spec.firmware = fw;
+  }
+  if (const toml::table* a = table(root, "acpi")) {
+    onlyKeys(*a, "acpi.", {"smi_cmd", "rsdp_address", "tables_address", "rsdp_revision"});
+    AcpiSpec acpi;
+    acpi.smiCmd = integer<uint16_t>(*a, "smi_cmd", acpi.smiCmd, "acpi.", kU16);
+    acpi.rsdpAddress = integer<uint32_t>(*a, "rsdp_address", acpi.rsdpAddress, "acpi.", kU32);
+    acpi.tablesAddress = integer<uint32_t>(*a, "tables_address", acpi.tablesAddress, "acpi.", kU32);
+    acpi.rsdpRevision = integer<uint8_t>(*a, "rsdp_revision", acpi.rsdpRevision, "acpi.", kU8);
+    spec.acpi = acpi;
+  }
+  if (const toml::array* regions = arrayOfTables(root, "memory")) {
+    for (const toml::node& n : *regions) {
+      const toml::table& m = *n.as_table();
+      onlyKeys(m, "memory.", {"address", "file"});
+      if (!m.get("address") || !m.get("file")) throw BadBoard("[[memory]] needs address and file");
+      spec.memory.push_back(RawRegion{integer<uint32_t>(m, "address", 0, "memory.", kU32),
+                                      readFile(baseDir, text(m, "file", "", "memory."))});
+    }
+  }
+  if (const toml::table* r = table(root, "ram")) {
+    onlyKeys(*r, "ram.", {"extended"});
+    spec.extendedMemory = integer<uint32_t>(*r, "extended", spec.extendedMemory, "ram.", 0xFEF00000u);
+  }
+  if (const toml::table* p = table(root, "pci")) {
+    onlyKeys(*p, "pci.", {"ecam_base", "device"});
+    if (p->get("ecam_base")) spec.ecamBase = integer<uint32_t>(*p, "ecam_base", 0, "pci.", kU32);
+    if (const toml::array* devices = arrayOfTables(*p, "device")) {
+      for (const toml::node& n : *devices) {
+        const toml::table& d = *n.as_table();
+        const std::string w = "pci.device.";
+        onlyKeys(d, w, {"bus", "device", "function", "vendor", "device_id", "class", "header_type", "config"});
+        PciDeviceSpec dev;
+        dev.bus = integer<uint8_t>(d, "bus", 0, w, kU8);
+        dev.device = integer<uint8_t>(d, "device", 0, w, 31);
+        dev.function = integer<uint8_t>(d, "function", 0, w, 7);
+        dev.vendor = integer<uint16_t>(d, "vendor", dev.vendor, w, kU16);
+        dev.deviceId = integer<uint16_t>(d, "device_id", dev.deviceId, w, kU16);
+        dev.classCode = integer<uint32_t>(d, "class", dev.classCode, w, 0xFFFFFF);
+        dev.headerType = integer<uint8_t>(d, "header_type", dev.headerType, w, kU8);
+        if (d.get("config")) dev.config = readFile(baseDir, text(d, "config", "", w));
+        spec.pciDevices.push_back(dev);
+      }
+    }
+  }
+  if (const toml::table* c = table(root, "cpu")) {
+    onlyKeys(*c, "cpu.", {"vendor", "family", "model", "stepping", "msr"});
+    spec.cpu.vendor = text(*c, "vendor", spec.cpu.vendor, "cpu.");
+    if (spec.cpu.vendor.size() != 12) throw BadBoard("cpu.vendor must have 12 characters");
+    spec.cpu.family = integer<uint32_t>(*c, "family", spec.cpu.family, "cpu.", 0x10E);
+    spec.cpu.model = integer<uint32_t>(*c, "model", spec.cpu.model, "cpu.", kU8);
+    spec.cpu.stepping = integer<uint32_t>(*c, "stepping", spec.cpu.stepping, "cpu.", 0xF);
+    if (const toml::array* msrs = arrayOfTables(*c, "msr")) {
+      for (const toml::node& n : *msrs) {
+        const toml::table& m = *n.as_table();
+        onlyKeys(m, "cpu.msr.", {"index", "value"});
+        const toml::node* v = m.get("value");
+        auto value = v ? v->value<int64_t>() : std::nullopt;
+        if (!m.get("index") || !value) throw BadBoard("[[cpu.msr]] needs index and value");
+        spec.cpu.msrs[integer<uint32_t>(m, "index", 0, "cpu.msr.", kU32)] = uint64_t(*value);
+      }
+    }
+  }
+  if (const toml::table* k = table(root, "kbc")) {
+    onlyKeys(*k, "kbc.", {"present", "a20"});
+    spec.kbcPresent = flag(*k, "present", spec.kbcPresent, "kbc.");
+    spec.a20On = flag(*k, "a20", spec.a20On, "kbc.");
+  }
+  if (const toml::table* s = table(root, "smi")) {
+    onlyKeys(*s, "smi.", {"handler", "status"});
+    static const std::pair<const char*, SmiBehaviour> kHandlers[] = {
+        {"store", SmiBehaviour::Store}, {"ignore", SmiBehaviour::Ignore}, {"busy-once", SmiBehaviour::BusyOnce},
+        {"busy", SmiBehaviour::Busy},   {"status", SmiBehaviour::Status}};
+    std::string h = text(*s, "handler", "store", "smi.");
+    bool known = false;
+    for (const auto& [name, behaviour] : kHandlers) {
+      if (h == name) {
+        spec.smiBehaviour = behaviour;
+        known = true;
+      }
+    }
+    if (!known) throw BadBoard("smi.handler \"" + h + "\" is not store, ignore, busy-once, busy or status");
+    spec.smiStatus = integer<uint8_t>(*s, "status", spec.smiStatus, "smi.", kU8);
+  }
+  if (const toml::table* n = table(root, "nvram")) {
+    onlyKeys(*n, "nvram.", {"file"});
+    std::string f = text(*n, "file", "", "nvram.");
+    if (!f.empty()) spec.nvramFile = f[0] == '/' ? f : baseDir + "/" + f;
+  }
+  if (const toml::table* d = table(root, "disk")) {
+    onlyKeys(*d, "disk.", {"free_bytes", "read_error_at", "read_only"});
+    if (d->get("free_bytes")) spec.disk.freeBytes = integer<uint64_t>(*d, "free_bytes", 0, "disk.", INT64_MAX);
+    if (d->get("read_error_at")) spec.disk.readErrorAt = integer<uint32_t>(*d, "read_error_at", 0, "disk.", kU32);
+    if (const toml::node* ro = d->get("read_only")) {
+      if (!ro->is_array()) throw BadBoard("disk.read_only must be an array of DOS paths");
+      for (const toml::node& p : *ro->as_array()) {
+        auto s = p.value<std::string>();
+        if (!s) throw BadBoard("disk.read_only must be an array of DOS paths");
+        spec.disk.readOnly.push_back(*s);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSpec& spec, std::string& error) {
+  spec = BoardSpec();
+  try {
+    toml::table root = toml::parse(text);
+    parse(root, baseDir, spec);
+  } catch (const toml::parse_error& e) {
+    std::ostringstream s;
+    s << "line " << e.source().begin.line << ": " << e.description();
+    error = s.str();
+    return false;
+  } catch (const BadBoard& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
+bool loadBoardFile(const std::string& path, BoardSpec& spec, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t slash = path.rfind('/');
+  std::string baseDir = slash == std::string::npos ? "." : path.substr(0, slash);
+  if (!parseBoardText(content, baseDir, spec, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,32 @@
+// Board descriptions as TOML files. Keys (paths relative to the board file):
+//
+//   name = "demo"
+//   [firmware]   model = "DEMO-BOARD"  version = "P2.05"  date = "2016/03/09"
+//                min_version = "2.00"  record_address = 0xF8000      (no table: no record)
+//   [acpi]       smi_cmd = 0xB2  rsdp_address = 0xF6000  tables_address = 0xFE0000
+//                rsdp_revision = 0                                   (no table: no tables)
+//   [[memory]]   address = 0xE0000  file = "rom.bin"                 (placed after everything generated)
+//   [ram]        extended = 0xF00000                                 (bytes from 1 MB)
+//   [pci]        ecam_base = 0xE0000000                              (absent: no window)
+//   [[pci.device]] bus = 0  device = 0  function = 0  vendor = 0x8086  device_id = 0x29C0
+//                class = 0x060000  header_type = 0  config = "file.bin" (optional)
+//   [cpu]        vendor = "AuthenticAMD"  family = 0x10  model = 4  stepping = 2
+//   [[cpu.msr]]  index = 0xC001001F  value = 0x10
+//   [kbc]        present = true  a20 = false
+//   [smi]        handler = "store" | "ignore" | "busy-once" | "busy" | "status"   status = 0x01
+//   [nvram]      file = "nvram.json"
+//   [disk]       free_bytes = 1000000  read_error_at = 123456  read_only = ["\\A.EXE"]
+//
+// An unknown key is an error, so a misspelt key does not go unnoticed.
+#pragma once
+
+#include <string>
+
+#include "sim/board.h"
+
+namespace sim {
+
+bool loadBoardFile(const std::string& path, BoardSpec& spec, std::string& error);
+bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSpec& spec, std::string& error);
+
+}  // namespace sim

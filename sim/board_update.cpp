@@ -1,0 +1,95 @@
+// The warm restart and the firmware's update facility: at the next start it
+// takes up KovLumUtility, checks the request and the image it names, and
+// flashes the image's firmware record into the ROM area.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "sim/board.h"
+#include "sim/drive.h"
+
+namespace sim {
+
+namespace {
+constexpr uint32_t kResetFlag = 0x472;  // BIOS data area 0040h:0072h
+constexpr uint8_t kRequestKind = 2;     // "update from this file"
+const std::u16string kUpdateName = u"KovLumUtility";
+constexpr Guid kUpdateGuid = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
+                              0x8E, 0x63, 0x2A, 0x1C, 0x9F, 0x07, 0xD4, 0xB2};
+
+std::string hex(uint32_t v) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%Xh", v);
+  return s;
+}
+}  // namespace
+
+void Board::warmRestart(const std::string& driveFolder) {
+  restart_ = RestartRecord{uint16_t(memory_.read8(kResetFlag) | memory_.read8(kResetFlag + 1) << 8)};
+  update_ = runUpdateFacility(driveFolder);
+  std::string error;
+  saveState(error);
+}
+
+std::optional<UpdateResult> Board::runUpdateFacility(const std::string& driveFolder) {
+  const Variable* v = variables_.find(kUpdateName, kUpdateGuid);
+  if (!v) return std::nullopt;
+  const std::vector<uint8_t> data = v->data;
+  variables_.remove(kUpdateName, kUpdateGuid);  // taken up, whatever the outcome: no retry at every start
+
+  UpdateResult u;
+  auto refuse = [&u](const std::string& reason) {
+    u.reason = reason;
+    return u;
+  };
+  if (data.size() < sizeof(UpdateRequestHeader)) return refuse("request shorter than its 9-byte header");
+  UpdateRequestHeader h;
+  std::memcpy(&h, data.data(), sizeof h);
+  u.flags = h.flags;
+  u.placeOffset = uint32_t(h.placeOffset[0]) | uint32_t(h.placeOffset[1]) << 8 |
+                  uint32_t(h.placeOffset[2]) << 16 | uint32_t(h.placeOffset[3]) << 24;
+  const size_t pathBytes = data.size() - sizeof h;
+  bool printable = true;
+  for (size_t i = 0; i + 1 < pathBytes; i += 2) {
+    uint16_t c = uint16_t(data[sizeof h + i] | data[sizeof h + i + 1] << 8);
+    if (c < 0x20 || c > 0x7E) printable = false;  // a DOS path in printable ASCII
+    u.path += c >= 0x20 && c <= 0x7E ? char(c) : '?';
+  }
+  if (h.kind != kRequestKind) return refuse("request kind " + std::to_string(h.kind) + ", not 2");
+  if (h.totalSize != data.size())
+    return refuse("TotalSize " + std::to_string(h.totalSize) + " differs from the stored size " +
+                  std::to_string(data.size()));
+  if (pathBytes % 2) return refuse("path is not whole UTF-16 characters");
+  if (pathBytes == 0) return refuse("path is empty");
+  if (!printable) return refuse("path holds a character outside printable ASCII");
+  if (u.path[0] != '\\') return refuse("path does not begin with \\");
+
+  std::string hostPath;
+  int dosError = 0;
+  if (!resolveDosPath(driveFolder, u.path, false, hostPath, dosError)) return refuse("file " + u.path + " not found");
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) return refuse("file " + u.path + " cannot be opened");
+  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (u.placeOffset >= file.size())
+    return refuse("place offset " + hex(u.placeOffset) + " lies beyond the file's end " + hex(uint32_t(file.size())));
+
+  // The image begins at the place offset; its record lies somewhere inside.
+  long at = findRecordSignature(file.data(), file.size(), u.placeOffset);
+  if (at < 0) return refuse("no firmware record in the image");
+  if (size_t(at) + sizeof(FirmwareRecord) > file.size()) return refuse("firmware record in the image is cut off");
+  FirmwareRecord image;
+  std::memcpy(&image, file.data() + at, sizeof image);
+  if (!recordValid(image)) return refuse("firmware record in the image has a bad check sum");
+  std::optional<FirmwareRecord> current = firmwareRecord();
+  if (!current) return refuse("the board has no firmware record");
+  if (recordModel(image) != recordModel(*current))
+    return refuse("image is for model " + recordModel(image) + ", the board is " + recordModel(*current));
+
+  placeBytes(*recordAddress_, &image, sizeof image);  // "flash" the ROM area
+  u.applied = true;
+  u.newVersion = recordVersion(image);
+  return u;
+}
+
+}  // namespace sim

@@ -1,0 +1,123 @@
+#include "driver_fixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/driver.h"
+#include "app/globals.h"
+#include "platform/host/host.h"
+#include "platform/host/machine.h"
+#include "sim/firmware_record.h"
+
+namespace fs = std::filesystem;
+
+namespace drivertest {
+
+namespace {
+
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+}  // namespace
+
+std::vector<uint8_t> ShippedFile::bytes() const {
+  std::vector<uint8_t> file(LoadImageSize, 0x90);
+  file[0] = 'M';
+  file[1] = 'Z';
+  put16(file, 2, 0);                         // the last page is full
+  put16(file, 4, LoadImageSize / 512);       // pages of the load image
+  put16(file, 8, 2);                         // header paragraphs
+  // The program's own data holds both marker texts.
+  std::memcpy(&file[600], "$CN1368$", 8);
+  std::memcpy(&file[700], "$OFFSET$", 8);
+
+  uint32_t imageOffset = LoadImageSize + (withPlaceOffset ? 23 : 0);
+  if (withPlaceOffset) {
+    uint8_t record[23] = {};
+    std::memcpy(record, "$OFFSET$", 8);
+    uint32_t value = valueIsImageOffset ? imageOffset : placeValue;
+    for (int i = 0; i < 4; ++i) record[8 + i] = static_cast<uint8_t>(value >> (8 * i));
+    std::memcpy(record + 12, imageName.data(), std::min<size_t>(imageName.size(), 11));
+    file.insert(file.end(), record, record + 23);
+  }
+  std::vector<uint8_t> image(imageSize, 0xFF);
+  sim::FirmwareSpec fields;
+  fields.model = imageModel;
+  fields.version = imageVersion;
+  sim::FirmwareRecord record{};
+  std::string error;
+  if (!sim::buildFirmwareRecord(fields, record, error)) ADD_FAILURE() << error;
+  std::memcpy(&image[imageSize - 64 - 32], &record, 64);  // near the end, before a trailer
+  file.insert(file.end(), image.begin(), image.end());
+  return file;
+}
+
+DriverRun::DriverRun() {
+  spec.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
+  spec.acpi = sim::AcpiSpec{};
+  char pattern[] = "/tmp/pennaro-drive-XXXXXX";
+  drive = mkdtemp(pattern);
+}
+
+DriverRun::~DriverRun() {
+  plat::host::attachBoard(nullptr);
+  delete board_;
+  fs::remove_all(drive);
+}
+
+void DriverRun::putFile(const std::string& dosPath, const std::vector<uint8_t>& bytes) {
+  plat::host::setDriveRoot(drive);
+  fs::path path = plat::host::hostPathOf(dosPath);
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> DriverRun::fileBytes(const std::string& dosPath) const {
+  plat::host::setDriveRoot(drive);
+  std::ifstream in(plat::host::hostPathOf(dosPath), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool DriverRun::exists(const std::string& dosPath) const {
+  plat::host::setDriveRoot(drive);
+  return fs::exists(plat::host::hostPathOf(dosPath));
+}
+
+RunResult DriverRun::run(const std::string& programPath, const std::vector<std::string>& options) {
+  delete board_;
+  board_ = new sim::Board(spec);
+  plat::host::attachBoard(board_);
+  plat::host::setDriveRoot(drive);
+  plat::host::resetOutput();
+
+  std::vector<std::string> args{programPath};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  RunResult result;
+  try {
+    result.exitCode = runPennaro(static_cast<int>(args.size()), argv.data());
+  } catch (const plat::host::ProcessEnd& end) {
+    result.exitCode = end.exitCode;
+    result.restarted = end.restarted;
+  }
+  // The end of the process takes back open files and memory.
+  plat::host::closeAllFiles();
+  releaseGlobals();
+  result.console = plat::host::output().console;
+  result.out = plat::host::output().stdoutText;
+  result.pauses = plat::host::output().pauses;
+  return result;
+}
+
+}  // namespace drivertest

@@ -1,0 +1,55 @@
+// Runs the driver on the host over a simulated board and a drive folder, and
+// crafts the shipped files it reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/board.h"
+
+namespace drivertest {
+
+// A shipped file: an MZ load image (whose data holds the marker texts, so a
+// scan that starts too early finds them), the 23-byte Place_Offset record,
+// then a firmware image with its record.
+struct ShippedFile {
+  std::string imageModel = "DEMO-BOARD";
+  std::string imageVersion = "P2.10";
+  std::string imageName = "ABCDEFGHI";  // Place_Offset.ImageName (up to 11 bytes)
+  bool withPlaceOffset = true;
+  bool valueIsImageOffset = true;  // else placeValue below
+  uint32_t placeValue = 0x12345678;
+  uint32_t imageSize = 4096;
+  std::vector<uint8_t> bytes() const;
+  static constexpr uint32_t LoadImageSize = 1024;
+};
+
+struct RunResult {
+  int exitCode = 0;
+  bool restarted = false;
+  std::string console;
+  std::string out;  // the standard output stream
+  int pauses = 0;
+};
+
+class DriverRun {
+ public:
+  DriverRun();
+  ~DriverRun();
+  sim::BoardSpec spec;  // a board of model DEMO-BOARD, firmware P2.05, minimum 2.00, ACPI
+  std::string drive;    // the host folder that plays drive C:
+
+  void putFile(const std::string& dosPath, const std::vector<uint8_t>& bytes);
+  std::vector<uint8_t> fileBytes(const std::string& dosPath) const;
+  bool exists(const std::string& dosPath) const;
+
+  // Runs the driver with argv[0] = programPath and the options.
+  RunResult run(const std::string& programPath, const std::vector<std::string>& options = {});
+  sim::Board& board() { return *board_; }
+
+ private:
+  sim::Board* board_ = nullptr;
+};
+
+}  // namespace drivertest

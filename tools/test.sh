@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both targets (host and DOS) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j2
+ctest --test-dir build --output-on-failure -j2
