@@ -29,6 +29,12 @@ int matchWord(const char* s, const char* word) {
 constexpr int SIGNIFICANT_DIGITS = 18;  // 10^18 < 2^63: exact in a signed 64-bit integer
 constexpr int EXPONENT_LIMIT = 8000;    // beyond this every double is 0 or infinite
 
+// 10^0 .. 10^22: every one exact in a double (5^22 < 2^53).
+const double EXACT_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int64_t EXACT_MANTISSA = int64_t{1} << 53;  // below this a double holds the integer
+
 // 10^(2^i) for i = 0 .. 12: enough to reach every exponent of the x87 format.
 const long double POWERS[] = {1e1L,  1e2L,   1e4L,   1e8L,    1e16L,   1e32L,  1e64L,
                               1e128L, 1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L};
@@ -126,7 +132,15 @@ double parseDouble(const char* text, const char** end) {
     }
     if (exponent > EXPONENT_LIMIT) exponent = EXPONENT_LIMIT;
     if (exponent < -EXPONENT_LIMIT) exponent = -EXPONENT_LIMIT;
-    value = mantissa == 0 ? 0.0L : scale(static_cast<long double>(mantissa), exponent);
+    if (mantissa == 0) {
+      value = 0.0L;
+    } else if (mantissa < EXACT_MANTISSA && exponent >= -22 && exponent <= 22) {
+      // Both operands exact: one rounding, so the nearest double.
+      double m = static_cast<double>(mantissa);
+      value = exponent < 0 ? m / EXACT_POWERS[-exponent] : m * EXACT_POWERS[exponent];
+    } else {
+      value = scale(static_cast<long double>(mantissa), exponent);
+    }
   }
   if (end != nullptr) *end = s;
   return static_cast<double>(negative ? -value : value);

@@ -14,8 +14,11 @@ uint32_t parseUnsigned(const char* text, const char** end, int base);
 
 // strtod: leading white space, an optional sign, then "inf", "infinity" or
 // "nan" in any case, or decimal digits with an optional point and an
-// optional exponent. Computed in the x87's 80-bit format and rounded once
-// to double.
+// optional exponent (no hexadecimal form). Up to 18 significant digits are
+// kept. A mantissa below 2^53 with a power of ten up to 10^22 takes one
+// exact multiplication or division: the nearest double, when the FPU rounds
+// to double precision (strtod sees to that). Other numbers are scaled in
+// long double, step by step: within a few units in the last place.
 double parseDouble(const char* text, const char** end);
 
 }  // namespace rt

@@ -111,6 +111,16 @@ inline uint32_t pushfl() {
 inline void popfl(uint32_t f) { asm volatile("pushl %0; popfl" : : "g"(f) : "memory", "cc"); }
 inline void cli() { asm volatile("cli" : : : "memory"); }
 
+// ---- x87 control word (precision control in bits 8-9).
+constexpr uint16_t FPU_PRECISION_MASK = 0x0300;
+constexpr uint16_t FPU_PRECISION_DOUBLE = 0x0200;  // round every result to 53 bits
+inline uint16_t fnstcw() {
+  uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+inline void fldcw(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw)); }
+
 // ---- Mode.
 inline uint16_t smsw() {  // unlike a read of CR0, allowed in V86 mode
   uint16_t msw;

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The DOS tests under DOSBox. Each test copies the executables it needs into
+# a folder of its own, writes a batch file, runs it (dosbox_run.sh) and
+# reads the files the batch redirected into. Exit codes come back through
+# IF ERRORLEVEL into files; DOSBox creates the target of such a line even
+# when the condition is false, so a test reads what the file holds, never
+# only whether it exists.
+#   dosbox_test.sh TEST DOS_DIR WORK_DIR
+set -euo pipefail
+test=$1
+dos=$2
+work=$3/$test
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf -- "$work"
+mkdir -p -- "$work"
+
+fail() {
+  echo "FAIL: $test: $*"
+  exit 1
+}
+
+# Batch lines that record the exit code of the program run just before.
+errorlevel() {
+  printf 'IF ERRORLEVEL 1 ECHO 1> %s1.TXT\nIF ERRORLEVEL 2 ECHO 2> %s2.TXT\n' "$1" "$1"
+}
+# That exit code: 0, 1, or "2+".
+exit_code() {
+  local one two
+  one=$(tr -d '\r\n ' < "$work/${1}1.TXT" 2>/dev/null || true)
+  two=$(tr -d '\r\n ' < "$work/${1}2.TXT" 2>/dev/null || true)
+  if [ "$two" = 2 ]; then echo "2+"; elif [ "$one" = 1 ]; then echo 1; else echo 0; fi
+}
+# Runs the batch lines on standard input (written with CR LF ends) and makes
+# sure all of them ran.
+run() {
+  { echo '@ECHO OFF'; cat; echo 'ECHO done> DONE.TXT'; } | sed 's/$/\r/' > "$work/RUN.BAT"
+  bash "$here/dosbox_run.sh" "$work" RUN.BAT || fail "DOSBox did not finish: $(tail -3 "$work/dosbox.log")"
+  grep -q done "$work/DONE.TXT" 2>/dev/null || fail "the batch file did not run to its end"
+}
+holds() { grep -qF -- "$2" "$work/$1"; }
+
+case $test in
+  selftest)
+    cp "$dos/DOSTEST.EXE" "$work/"
+    run <<BAT
+CLS
+DOSTEST.EXE alpha /B > OUT.TXT
+$(errorlevel EL)
+BAT
+    cat "$work/OUT.TXT"
+    code=$(exit_code EL)
+    [ "$code" = 0 ] || fail "DOSTEST.EXE ended with exit code $code"
+    holds OUT.TXT "selftest: all groups passed" || fail "no closing line"
+    # DOS text form: the embedded "\n" and every line end as CR LF, one line
+    # longer than the stack buffer of the stream.
+    python3 - "$work/OUT.TXT" <<'PY' || fail "standard output not in DOS text form"
+import sys
+data = open(sys.argv[1], 'rb').read()
+want = (b"stdout: two lines in one write\r\nstdout: the second, after CR LF\r\n"
+        + b"L" * 300 + b"\r\n")
+sys.exit(0 if want in data and data.count(b"\n") == data.count(b"\r\n") else 1)
+PY
+    holds OUT.TXT "CONSOLE-ONLY" && fail "console text in the redirected output"
+    holds OUT.TXT "Press any key" || fail "the pause did not run"
+    ;;
+
+  not_for_this_platform)
+    # DOSBox's ROM area holds no firmware information record.
+    cp "$dos/PENNARO.EXE" "$dos/SCRDUMP.EXE" "$work/"
+    run <<BAT
+CLS
+PENNARO.EXE > OUT.TXT
+$(errorlevel EL)
+SCRDUMP.EXE > SCREEN.TXT
+CLS
+PENNARO.EXE /? > HELP.TXT
+$(errorlevel HL)
+BAT
+    cat "$work/SCREEN.TXT"
+    code=$(exit_code EL)
+    [ "$code" = 1 ] || fail "PENNARO.EXE ended with exit code $code"
+    holds SCREEN.TXT "0E|Pennaro v1.0.17" || fail "no yellow banner on the screen"
+    holds SCREEN.TXT "07|This utility is not for this platform!" || fail "no refusal on the screen"
+    # The console route cannot be redirected.
+    [ -f "$work/OUT.TXT" ] || fail "no redirected output file"
+    holds OUT.TXT "Pennaro" && fail "the banner went into the redirected output"
+    holds OUT.TXT "This utility" && fail "the refusal went into the redirected output"
+    # The platform check comes before "/?".
+    code=$(exit_code HL)
+    [ "$code" = 1 ] || fail "PENNARO.EXE /? ended with exit code $code"
+    holds HELP.TXT "Usage" && fail "usage text without a firmware record"
+    ;;
+
+  *)
+    fail "unknown test"
+    ;;
+esac
+echo "PASS: $test"
