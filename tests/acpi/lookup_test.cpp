@@ -52,7 +52,7 @@ TEST_F(Lookup, FindsTheFirstEntryWithExactlyTheFourCharacters) {
   struct Case {
     const char* signature;
     bool found;
-    uint32_t address, length;
+    uint32_t address = 0, length = 0;
   };
   const Case cases[] = {
       {"SSDT", true, Ssdt1At, 40},  // present twice: the first in directory order

@@ -21,7 +21,7 @@ struct Candidate {
   uint32_t address;
   uint8_t revision;
   bool goodSum = true;
-  std::optional<uint32_t> lengthField;  // replaces the Length at offset 20 (outside the sum)
+  std::optional<uint32_t> lengthField = std::nullopt;  // replaces the Length at offset 20 (outside the sum)
 };
 
 struct RootCase {

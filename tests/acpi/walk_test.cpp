@@ -18,13 +18,13 @@ using acpitest::Entry;
 using sim::Bytes;
 
 const uint32_t RsdpAt = 0xF0000;
-const uint32_t RsdtAt = 0x100000;
+const uint32_t RsdtAt = 0x200000;  // above the others: an RSDT may be 64 KB long
 const uint32_t FadtAt = 0x101000;
 const uint32_t FacsAt = 0x102000;
 const uint32_t DsdtAt = 0x103000;
 const uint32_t ApicAt = 0x104000;
 const uint32_t HpetAt = 0x105000;
-const uint32_t Rsdt2At = 0x106000;
+const uint32_t Rsdt2At = 0x300000;
 
 uint32_t len(const Bytes& b) { return uint32_t(b.size()); }
 uint32_t statedLength(const Bytes& table) {
