@@ -1,0 +1,230 @@
+// Board descriptions in TOML: every key reaches the board, mistakes are
+// named, a board built from raw files works like a generated one, and the
+// sample boards load.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "sim/board.h"
+#include "sim/board_toml.h"
+
+namespace {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char tmpl[] = "/tmp/pennaro-board-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream(path + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  void write(const std::string& name, const std::string& text) const { std::ofstream(path + "/" + name) << text; }
+};
+
+TEST(BoardFile, EveryKeyReachesTheSpec) {
+  TempDir dir;
+  dir.write("cfg.bin", std::vector<uint8_t>{0x86, 0x80, 0x34, 0x12});
+  const char* text = R"(
+name = "full"
+[firmware]
+model = "X-1"
+version = "P3.07C"
+date = "2020/12/31"
+min_version = "3.01"
+record_address = 0xF0000
+[acpi]
+smi_cmd = 0x52E
+rsdp_address = 0xE0100
+tables_address = 0x200000
+rsdp_revision = 2
+[ram]
+extended = 0x300000
+[pci]
+ecam_base = 0xF8000000
+[[pci.device]]
+bus = 1
+device = 2
+function = 3
+vendor = 0x10EC
+device_id = 0x8168
+class = 0x020000
+header_type = 0x80
+[[pci.device]]
+device = 4
+config = "cfg.bin"
+[cpu]
+vendor = "AuthenticAMD"
+family = 0x10
+model = 4
+stepping = 2
+[[cpu.msr]]
+index = 0xC001001F
+value = 0x0008000000000010
+[kbc]
+present = false
+a20 = true
+[smi]
+handler = "status"
+status = 0x03
+[nvram]
+file = "nv.json"
+[disk]
+free_bytes = 5000
+read_error_at = 77
+read_only = ["\\A.EXE"]
+)";
+  sim::BoardSpec s;
+  std::string error;
+  ASSERT_TRUE(sim::parseBoardText(text, dir.path, s, error)) << error;
+  EXPECT_EQ(s.name, "full");
+  ASSERT_TRUE(s.firmware);
+  EXPECT_EQ(s.firmware->model, "X-1");
+  EXPECT_EQ(s.firmware->version, "P3.07C");
+  EXPECT_EQ(s.firmware->date, "2020/12/31");
+  EXPECT_EQ(s.firmware->minVersion, "3.01");
+  EXPECT_EQ(s.firmware->recordAddress, 0xF0000u);
+  ASSERT_TRUE(s.acpi);
+  EXPECT_EQ(s.acpi->smiCmd, 0x52E);
+  EXPECT_EQ(s.acpi->rsdpAddress, 0xE0100u);
+  EXPECT_EQ(s.acpi->tablesAddress, 0x200000u);
+  EXPECT_EQ(s.acpi->rsdpRevision, 2);
+  EXPECT_EQ(s.extendedMemory, 0x300000u);
+  EXPECT_EQ(s.ecamBase, 0xF8000000u);
+  ASSERT_EQ(s.pciDevices.size(), 2u);
+  EXPECT_EQ(s.pciDevices[0].bus, 1);
+  EXPECT_EQ(s.pciDevices[0].device, 2);
+  EXPECT_EQ(s.pciDevices[0].function, 3);
+  EXPECT_EQ(s.pciDevices[0].vendor, 0x10EC);
+  EXPECT_EQ(s.pciDevices[0].deviceId, 0x8168);
+  EXPECT_EQ(s.pciDevices[0].classCode, 0x020000u);
+  EXPECT_EQ(s.pciDevices[0].headerType, 0x80);
+  EXPECT_EQ(s.pciDevices[1].config, (std::vector<uint8_t>{0x86, 0x80, 0x34, 0x12}));
+  EXPECT_EQ(s.cpu.vendor, "AuthenticAMD");
+  EXPECT_EQ(s.cpu.family, 0x10u);
+  EXPECT_EQ(s.cpu.model, 4u);
+  EXPECT_EQ(s.cpu.stepping, 2u);
+  EXPECT_EQ(s.cpu.msrs.at(0xC001001F), 0x0008000000000010u);
+  EXPECT_FALSE(s.kbcPresent);
+  EXPECT_TRUE(s.a20On);
+  EXPECT_EQ(s.smiBehaviour, sim::SmiBehaviour::Status);
+  EXPECT_EQ(s.smiStatus, 3);
+  EXPECT_EQ(s.nvramFile, dir.path + "/nv.json");
+  EXPECT_EQ(s.disk.freeBytes, 5000u);
+  EXPECT_EQ(s.disk.readErrorAt, 77u);
+  EXPECT_EQ(s.disk.readOnly, std::vector<std::string>{"\\A.EXE"});
+
+  sim::Board board(s);  // and it builds
+  EXPECT_EQ(board.smiCmdPort(), 0x52E);
+  ASSERT_TRUE(board.firmwareRecord().has_value());
+  EXPECT_EQ(sim::recordVersion(*board.firmwareRecord()), "P3.07C");
+}
+
+TEST(BoardFile, MistakesAreNamed) {
+  struct Case {
+    const char* text;
+    const char* part;
+  } cases[] = {
+      {"[firmware]\nmodle = \"X\"\n", "unknown key firmware.modle"},
+      {"[smi]\nhandler = \"sometimes\"\n", "smi.handler"},
+      {"[acpi]\nsmi_cmd = 0x10000\n", "acpi.smi_cmd"},
+      {"[pci]\n[[pci.device]]\ndevice = 32\n", "pci.device.device"},
+      {"[[memory]]\naddress = 0xE0000\nfile = \"missing.bin\"\n", "cannot read"},
+      {"[cpu]\nvendor = \"AMD\"\n", "12 characters"},
+      {"[kbc]\npresent = 1\n", "true or false"},
+      {"[firmware\n", "line 1"},
+  };
+  for (const Case& c : cases) {
+    sim::BoardSpec s;
+    std::string error;
+    EXPECT_FALSE(sim::parseBoardText(c.text, "/nonexistent", s, error)) << c.text;
+    EXPECT_NE(error.find(c.part), std::string::npos) << c.text << " gave: " << error;
+  }
+  sim::BoardSpec s;
+  s.firmware = sim::FirmwareSpec{"X", "2.05", "2016/03/09", "2.00", 0xF8000};  // no phase letter
+  EXPECT_THROW(sim::Board{s}, std::invalid_argument);
+}
+
+// A machine described only by dumps: ROM area, ACPI tables above 1 MB and a
+// configuration space, laid out here the way a dump tool would save them.
+TEST(BoardFile, BoardFromRawFilesBehavesLikeTheMachineDumped) {
+  TempDir dir;
+  std::vector<uint8_t> rom(0x20000, 0xFF);
+  sim::FirmwareRecord rec;
+  std::string error;
+  ASSERT_TRUE(sim::buildFirmwareRecord({"DUMPED", "P1.02", "2015/05/05", "1.00", 0}, rec, error));
+  std::memcpy(&rom[0x1A350], &rec, sizeof rec);
+  const uint32_t tables = 0x7FE0000;
+  std::vector<uint8_t> rsdp = sim::makeRsdp(tables, 0);
+  std::memcpy(&rom[0x15A20], rsdp.data(), rsdp.size());
+  std::vector<uint8_t> acpi = sim::makeRsdt({tables + 0x100});
+  acpi.resize(0x100, 0);
+  std::vector<uint8_t> fadt = sim::makeFadt(0, 0, 0x52E);
+  acpi.insert(acpi.end(), fadt.begin(), fadt.end());
+  std::vector<uint8_t> cfg(0x1000, 0);
+  cfg[0] = 0x22;
+  cfg[1] = 0x11;
+  cfg[2] = 0x44;
+  cfg[3] = 0x33;
+  dir.write("rom.bin", rom);
+  dir.write("acpi.bin", acpi);
+  dir.write("cfg.bin", cfg);
+  dir.write("board.toml",
+            std::string("[[memory]]\naddress = 0xE0000\nfile = \"rom.bin\"\n"
+                        "[[memory]]\naddress = 0x7FE0000\nfile = \"acpi.bin\"\n"
+                        "[pci]\necam_base = 0xE0000000\n[[pci.device]]\ndevice = 0x1F\nconfig = \"cfg.bin\"\n"));
+  sim::BoardSpec spec;
+  ASSERT_TRUE(sim::loadBoardFile(dir.path + "/board.toml", spec, error)) << error;
+  sim::Board board(spec);
+  ASSERT_TRUE(board.firmwareRecord().has_value());
+  EXPECT_EQ(sim::recordModel(*board.firmwareRecord()), "DUMPED");
+  EXPECT_EQ(board.firmwareRecordAddress(), 0xFA350u);
+  EXPECT_EQ(board.smiCmdPort(), 0x52E);  // learnt from the dumped FADT
+  board.kbc().setA20(true);              // the tables lie in an odd megabyte
+  EXPECT_EQ(board.read32(tables), 0x54445352u);           // "RSDT", in memory that only the dump created
+  EXPECT_EQ(board.read32(tables + 0x1000), 0xFFFFFFFFu);  // nothing behind it
+  EXPECT_EQ(board.read32(0xE0000000 + (0x1F << 15)), 0x33441122u);
+  EXPECT_EQ(board.read8(0xE0000), 0xFF);
+}
+
+TEST(BoardFile, RawRegionsGoOverGeneratedOnes) {
+  sim::BoardSpec spec;
+  spec.firmware = sim::FirmwareSpec{"GEN", "P2.05", "2016/03/09", "2.00", 0xF8000};
+  spec.memory.push_back(sim::RawRegion{0xF8000, std::vector<uint8_t>(64, 0)});  // wipes the record
+  sim::Board board(spec);
+  EXPECT_FALSE(board.firmwareRecord().has_value());
+}
+
+TEST(BoardFile, SampleBoardsLoad) {
+  struct Case {
+    const char* file;
+    bool record;
+    bool acpi;
+    bool kbc;
+    bool amd10h;
+  } cases[] = {
+      {"demo.toml", true, true, true, false},
+      {"no-record.toml", false, true, true, false},
+      {"no-kbc.toml", true, true, false, false},
+      {"amd-family10h.toml", true, true, true, true},
+      {"dump/dump.toml", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    std::string path = std::string(PENNARO_SOURCE_DIR) + "/boards/" + c.file;
+    sim::BoardSpec spec;
+    std::string error;
+    ASSERT_TRUE(sim::loadBoardFile(path, spec, error)) << error;
+    spec.nvramFile.clear();  // leave the sample's state file alone
+    sim::Board board(spec);
+    EXPECT_EQ(board.firmwareRecord().has_value(), c.record) << c.file;
+    EXPECT_EQ(board.smiCmdPort().has_value(), c.acpi) << c.file;
+    EXPECT_EQ(board.kbc().present(), c.kbc) << c.file;
+    EXPECT_EQ(board.cpu().isAmdFamily10h(), c.amd10h) << c.file;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The keyboard controller's A20 sequence and the refresh toggle, through the
+// board's ports as a program drives them.
+#include <gtest/gtest.h>
+
+#include "sim/board.h"
+
+namespace {
+
+struct Step {
+  uint16_t port;
+  uint8_t value;
+};
+
+// Writes each byte after the controller shows its input buffer empty, as a
+// careful driver does; returns false when the controller never got ready.
+bool drive(sim::Board& board, const std::vector<Step>& steps) {
+  for (const Step& s : steps) {
+    int polls = 0;
+    while (board.in(0x64, 1) & 0x02) {
+      if (++polls > 100) return false;
+    }
+    board.out(s.port, 1, s.value);
+  }
+  return true;
+}
+
+TEST(KeyboardController, OutputPortSequenceDecidesTheGate) {
+  struct Case {
+    const char* name;
+    bool a20Before;
+    std::vector<Step> steps;
+    bool a20After;
+  } cases[] = {
+      {"D1h then DFh switches A20 on", false, {{0x64, 0xD1}, {0x60, 0xDF}, {0x64, 0xFF}}, true},
+      {"D1h then DDh switches A20 off", true, {{0x64, 0xD1}, {0x60, 0xDD}}, false},
+      {"a data byte without D1h is no output-port write", false, {{0x60, 0xDF}}, false},
+      {"another command between disarms D1h", false, {{0x64, 0xD1}, {0x64, 0xAE}, {0x60, 0xDF}}, false},
+      {"only the byte right after D1h counts", false, {{0x64, 0xD1}, {0x60, 0xDF}, {0x60, 0xDD}}, true},
+  };
+  for (const Case& c : cases) {
+    sim::BoardSpec spec;
+    spec.a20On = c.a20Before;
+    sim::Board board(spec);
+    ASSERT_TRUE(drive(board, c.steps)) << c.name;
+    EXPECT_EQ(board.a20(), c.a20After) << c.name;
+    EXPECT_EQ(board.kbc().writesWhileBusy(), 0) << c.name;
+  }
+}
+
+TEST(KeyboardController, InputBufferShowsFullAfterEachByteThenClears) {
+  sim::Board board;
+  EXPECT_EQ(board.in(0x64, 1) & 0x02, 0u);
+  board.out(0x64, 1, 0xD1);
+  EXPECT_NE(board.in(0x64, 1) & 0x02, 0u);  // a poll loop has to wait
+  int polls = 1;
+  while (board.in(0x64, 1) & 0x02) ++polls;
+  EXPECT_GT(polls, 1);
+  // A driver that does not wait overruns the buffer, and the board notices.
+  board.out(0x60, 1, 0xDF);
+  board.out(0x64, 1, 0xFF);
+  EXPECT_EQ(board.kbc().writesWhileBusy(), 1);
+}
+
+TEST(KeyboardController, AbsentControllerReadsAllBitsSetAndIgnoresWrites) {
+  sim::BoardSpec spec;
+  spec.kbcPresent = false;
+  sim::Board board(spec);
+  EXPECT_FALSE(drive(board, {{0x64, 0xD1}}));
+  board.out(0x64, 1, 0xD1);
+  board.out(0x60, 1, 0xDF);
+  EXPECT_EQ(board.in(0x64, 1), 0xFFu);
+  EXPECT_EQ(board.in(0x60, 1), 0xFFu);
+  EXPECT_FALSE(board.a20());
+}
+
+TEST(KeyboardController, A20OffMasksAddressBit20) {
+  sim::Board board;
+  board.placeBytes(0x000010, std::vector<uint8_t>{0x11});
+  board.placeBytes(0x100010, std::vector<uint8_t>{0x22});
+  EXPECT_EQ(board.read8(0x100010), 0x11);  // wraps to the first megabyte
+  ASSERT_TRUE(drive(board, {{0x64, 0xD1}, {0x60, 0xDF}}));
+  EXPECT_EQ(board.read8(0x100010), 0x22);
+  EXPECT_EQ(board.read8(0x000010), 0x11);
+}
+
+TEST(SystemControlPort, RefreshBitTogglesOnEveryRead) {
+  sim::Board board;
+  uint32_t first = board.in(0x61, 1) & 0x10;
+  for (int i = 0; i < 4; ++i) {
+    uint32_t next = board.in(0x61, 1) & 0x10;
+    EXPECT_NE(next, first);
+    first = next;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The warm restart and the update facility: a good request flashes the
+// image's record (and the next board built from the same files sees it);
+// each kind of bad request is refused with its reason.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "sim/board.h"
+
+namespace {
+
+const sim::Guid kUpdateGuid = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
+                               0x8E, 0x63, 0x2A, 0x1C, 0x9F, 0x07, 0xD4, 0xB2};
+constexpr uint32_t kImageOffset = 0x300;  // where the image begins in the file
+constexpr uint32_t kRecordInImage = 0x80;
+
+std::vector<uint8_t> record(const std::string& model, const std::string& version) {
+  sim::FirmwareRecord r;
+  std::string error;
+  EXPECT_TRUE(sim::buildFirmwareRecord({model, version, "2017/01/02", "2.00", 0xF8000}, r, error)) << error;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
+  return std::vector<uint8_t>(p, p + sizeof r);
+}
+
+std::vector<uint8_t> request(const std::u16string& path, uint32_t placeOffset, uint8_t kind = 2, int sizeSkew = 0) {
+  std::vector<uint8_t> d = {kind,
+                            0x0B,
+                            0x00,
+                            uint8_t(9 + 2 * path.size() + sizeSkew),
+                            uint8_t(placeOffset),
+                            uint8_t(placeOffset >> 8),
+                            uint8_t(placeOffset >> 16),
+                            uint8_t(placeOffset >> 24),
+                            0};
+  for (char16_t c : path) d.insert(d.end(), {uint8_t(c), uint8_t(c >> 8)});
+  return d;
+}
+
+struct Update : ::testing::Test {
+  std::string dir;
+  sim::BoardSpec spec;
+  std::vector<uint8_t> image = record("DEMO-BOARD", "P2.10B");
+  std::vector<uint8_t> loadImage = std::vector<uint8_t>(kImageOffset, 0x90);
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/pennaro-update-XXXXXX";
+    dir = mkdtemp(tmpl);
+    std::filesystem::create_directories(dir + "/drive");
+    spec.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
+    spec.acpi = sim::AcpiSpec{};
+    spec.nvramFile = dir + "/nvram.json";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  void writeShipped(const std::string& name) {
+    std::vector<uint8_t> file = loadImage;
+    std::vector<uint8_t> img(0x400, 0x5A);
+    std::memcpy(img.data() + kRecordInImage, image.data(), image.size());
+    file.insert(file.end(), img.begin(), img.end());
+    std::ofstream(dir + "/drive/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  }
+
+  sim::UpdateResult restartWith(sim::Board& board, const std::vector<uint8_t>& data) {
+    board.variables().set(sim::Variable{u"KovLumUtility", kUpdateGuid, 7, data});
+    board.write8(0x472, 0x34);
+    board.write8(0x473, 0x12);
+    board.warmRestart(dir + "/drive");
+    EXPECT_TRUE(board.restart().has_value());
+    EXPECT_TRUE(board.update().has_value());
+    return board.update().value_or(sim::UpdateResult());
+  }
+};
+
+TEST_F(Update, GoodRequestFlashesTheImageRecordForTheNextStart) {
+  writeShipped("update.exe");  // names match without regard to case
+  {
+    sim::Board board(spec);
+    sim::UpdateResult u = restartWith(board, request(u"\\UPDATE.EXE", kImageOffset));
+    EXPECT_EQ(board.restart()->resetFlag, 0x1234);
+    EXPECT_TRUE(u.applied) << u.reason;
+    EXPECT_EQ(u.path, "\\UPDATE.EXE");
+    EXPECT_EQ(u.placeOffset, kImageOffset);
+    EXPECT_EQ(u.flags, 0x000B);
+    EXPECT_EQ(u.newVersion, "P2.10B");
+    ASSERT_TRUE(board.firmwareRecord().has_value());
+    EXPECT_EQ(sim::recordVersion(*board.firmwareRecord()), "P2.10B");
+    EXPECT_EQ(board.variables().find(u"KovLumUtility", kUpdateGuid), nullptr);
+  }
+  sim::Board next(spec);  // the same board description and nvram file
+  ASSERT_TRUE(next.firmwareRecord().has_value());
+  EXPECT_EQ(sim::recordVersion(*next.firmwareRecord()), "P2.10B");
+  std::vector<uint8_t> rom(64);
+  next.readBlock(0xF8000, rom.data(), rom.size());
+  EXPECT_EQ(rom, image);
+}
+
+TEST_F(Update, RecordBeforeThePlaceOffsetIsNotTheImage) {
+  std::vector<uint8_t> decoy = record("OTHER-BOARD", "P9.99");
+  std::memcpy(loadImage.data() + 0x40, decoy.data(), decoy.size());
+  writeShipped("UPDATE.EXE");
+  sim::Board board(spec);
+  sim::UpdateResult u = restartWith(board, request(u"\\UPDATE.EXE", kImageOffset));
+  EXPECT_TRUE(u.applied) << u.reason;
+  EXPECT_EQ(u.newVersion, "P2.10B");
+}
+
+TEST_F(Update, BadRequestsAreRefusedAndNothingIsFlashed) {
+  std::vector<uint8_t> oddPath = request(u"\\UPDATE.EXE", kImageOffset, 2, 1);
+  oddPath.push_back('X');
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> data;
+    std::string imageModel;
+    bool corruptSum;
+    bool withRecord;
+    const char* reasonPart;
+  } cases[] = {
+      {"kind 1", request(u"\\UPDATE.EXE", kImageOffset, 1), "DEMO-BOARD", false, true, "kind"},
+      {"TotalSize off by one", request(u"\\UPDATE.EXE", kImageOffset, 2, 1), "DEMO-BOARD", false, true, "TotalSize"},
+      {"half a UTF-16 character", oddPath, "DEMO-BOARD", false, true, "UTF-16"},
+      {"character beyond ASCII", request(u"\\UPD\u0141TE.EXE", kImageOffset), "DEMO-BOARD", false, true, "printable"},
+      {"no leading backslash", request(u"UPDATE.EXE", kImageOffset), "DEMO-BOARD", false, true, "begin"},
+      {"missing file", request(u"\\NONE.EXE", kImageOffset), "DEMO-BOARD", false, true, "not found"},
+      {"offset beyond the file", request(u"\\UPDATE.EXE", 0x10000), "DEMO-BOARD", false, true, "beyond"},
+      {"offset behind the record", request(u"\\UPDATE.EXE", kImageOffset + kRecordInImage + 1), "DEMO-BOARD", false,
+       true, "no firmware record"},
+      {"bad check sum", request(u"\\UPDATE.EXE", kImageOffset), "DEMO-BOARD", true, true, "check sum"},
+      {"other model", request(u"\\UPDATE.EXE", kImageOffset), "OTHER-BOARD", false, true, "model"},
+      {"board without a record", request(u"\\UPDATE.EXE", kImageOffset), "DEMO-BOARD", false, false, "no firmware"},
+      {"shorter than the header", {2, 0, 0, 5, 0}, "DEMO-BOARD", false, true, "header"},
+  };
+  for (const Case& c : cases) {
+    image = record(c.imageModel, "P2.10");
+    if (c.corruptSum) image[20] ^= 0x01;
+    writeShipped("UPDATE.EXE");
+    sim::BoardSpec s = spec;
+    if (!c.withRecord) s.firmware.reset();
+    std::filesystem::remove(spec.nvramFile);
+    sim::Board board(s);
+    sim::UpdateResult u = restartWith(board, c.data);
+    EXPECT_FALSE(u.applied) << c.name;
+    EXPECT_NE(u.reason.find(c.reasonPart), std::string::npos) << c.name << ": " << u.reason;
+    if (c.withRecord) {
+      ASSERT_TRUE(board.firmwareRecord().has_value()) << c.name;
+      EXPECT_EQ(sim::recordVersion(*board.firmwareRecord()), "P2.05") << c.name;
+    }
+    EXPECT_EQ(board.variables().find(u"KovLumUtility", kUpdateGuid), nullptr) << c.name;
+  }
+}
+
+TEST_F(Update, RestartWithoutRequestHasNoUpdate) {
+  sim::Board board(spec);
+  board.warmRestart(dir + "/drive");
+  ASSERT_TRUE(board.restart().has_value());
+  EXPECT_EQ(board.restart()->resetFlag, 0);
+  EXPECT_FALSE(board.update().has_value());
+}
+
+}  // namespace
