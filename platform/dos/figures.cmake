@@ -28,3 +28,15 @@ math(EXPR memoryKb "(${memoryBytes} + 1023) / 1024")
 get_filename_component(name ${EXE} NAME)
 message("${name}: load image ${loadBytes} bytes (code ${codeBytes}, data ${dataBytes}); "
         "conventional memory ${memoryBytes} bytes (${memoryKb} KB: PSP, code, 64 KB data segment)")
+
+# With -DCHECK_LIMITS=ON: the program's targets. The load image fits one
+# 64 KB read, and the whole program leaves the command interpreter room
+# within 160 KB of conventional memory while "pause" runs.
+if(CHECK_LIMITS)
+  if(loadBytes GREATER 65536)
+    message(FATAL_ERROR "${name}: load image of ${loadBytes} bytes is over 64 KB")
+  endif()
+  if(memoryBytes GREATER 163840)
+    message(FATAL_ERROR "${name}: ${memoryBytes} bytes of conventional memory is over 160 KB")
+  endif()
+endif()
