@@ -53,13 +53,13 @@ BAT
     holds OUT.TXT "selftest: all groups passed" || fail "no closing line"
     # DOS text form: the embedded "\n" and every line end as CR LF, one line
     # longer than the stack buffer of the stream.
-    python3 - "$work/OUT.TXT" <<'PY' || fail "standard output not in DOS text form"
-import sys
-data = open(sys.argv[1], 'rb').read()
-want = (b"stdout: two lines in one write\r\nstdout: the second, after CR LF\r\n"
-        + b"L" * 300 + b"\r\n")
-sys.exit(0 if want in data and data.count(b"\n") == data.count(b"\r\n") else 1)
-PY
+    printf 'stdout: two lines in one write\r\nstdout: the second, after CR LF\r\n%s\r\n' \
+      "$(printf 'L%.0s' $(seq 300))" > "$work/expected"
+    first=$(grep -n '^stdout: two lines' "$work/OUT.TXT" | head -1 | cut -d: -f1)
+    [ -n "$first" ] && sed -n "${first},$((first + 2))p" "$work/OUT.TXT" | cmp -s - "$work/expected" ||
+      fail "standard output lines not in DOS text form"
+    [ "$(tr -cd '\n' < "$work/OUT.TXT" | wc -c)" = "$(grep -c $'\r$' "$work/OUT.TXT")" ] ||
+      fail "a line end without CR in the standard output"
     holds OUT.TXT "CONSOLE-ONLY" && fail "console text in the redirected output"
     holds OUT.TXT "Press any key" || fail "the pause did not run"
     ;;
