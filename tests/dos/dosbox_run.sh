@@ -43,4 +43,4 @@ CONF
 export HOME="$folder/.home"
 mkdir -p "$HOME"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-timeout 120 dosbox -conf "$conf" > "$folder/dosbox.log" 2>&1
+timeout 120 dosbox -conf "$conf" -exit > "$folder/dosbox.log" 2>&1

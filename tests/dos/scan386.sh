@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Disassembles the code segment of a DOS executable built by pennaro.ld and
-# fails on any instruction a 386 (with its 387 coprocessor) does not have.
+# fails on any instruction a 386 (with its 387 coprocessor) does not have,
+# and on any 32-bit operation in the entry before the processor test.
 # CPUID, RDMSR and WRMSR are the exceptions: the processor wrappers of the
 # platform hold them, and the program runs them only where the processor
 # has them.
@@ -18,6 +19,17 @@ registers=$(grep -P '%[xy]?mm[0-9]' <<< "$listing" || true)
 if [ -n "$bad$registers" ]; then
   echo "FAIL: instructions beyond the 386 in $exe:"
   printf '%s\n%s\n' "$bad" "$registers" | head -20
+  exit 1
+fi
+# The entry, up to the CLI that precedes the segment set-up, decides on the
+# processor: nothing in it may be a 32-bit operation (66h or 67h prefix, or
+# an E register), or an 8086 would run it before it can be turned away.
+prelude=$(awk -F'\t' 'NR > 7 { print; if ($3 ~ /^cli/) exit }' <<< "$listing")
+grep -q $'\tcli' <<< "$prelude" || { echo "FAIL: no CLI in the entry"; exit 1; }
+wide=$(awk -F'\t' '$2 ~ /^(66|67) / || $3 ~ /%e[a-z][a-z]/' <<< "$prelude")
+if [ -n "$wide" ]; then
+  echo "FAIL: 32-bit operations before the processor test in $exe:"
+  echo "$wide"
   exit 1
 fi
 echo "PASS: $(basename "$exe"): $((code_paras * 16)) bytes of code, 386 instructions only" \
