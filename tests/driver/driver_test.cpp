@@ -1,0 +1,269 @@
+// The driver's whole pass on the host: the platform test, the options, every
+// exit of the failure table, the paths, the copy and the stored request.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver_fixture.h"
+#include "platform/host/host.h"
+
+namespace drivertest {
+namespace {
+
+const std::string Banner = "Pennaro v1.0.17\n\r";
+const std::string NotThisPlatform = "This utility is not for this platform!\n\r";
+const std::string Usage =
+    "\nUsage: <Application Name>\nUsage: <Application Name> </C>\nOption :  /C    - For BIOS QT Aging\n";
+const std::string SetOk = "Set Varible Successfully !!\n\r";
+const std::string SetFail = "Set Varible Fail !!\n\r";
+
+// The request the handler read at the data address of the last SMI.
+std::vector<uint8_t> lastRequest(DriverRun& run) {
+  if (run.board().smis().empty()) return {};
+  return run.board().smis().back().data;
+}
+
+uint16_t flagsOf(const std::vector<uint8_t>& request) {
+  return request.size() < 3 ? 0xFFFF : static_cast<uint16_t>(request[1] | request[2] << 8);
+}
+
+std::vector<uint8_t> widePath(const std::string& path) {
+  std::vector<uint8_t> out;
+  for (char c : path) {
+    out.push_back(static_cast<uint8_t>(c));
+    out.push_back(0);
+  }
+  return out;
+}
+
+TEST(DriverPlatform, NoRecordEndsBeforeTheOptionsAreRead) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"/?"}}) {
+    DriverRun run;
+    run.spec.firmware.reset();
+    RunResult r = run.run("C:\\UPDATE.EXE", options);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.console, Banner + NotThisPlatform);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(DriverOptions, UsageWinsOverEveryOtherOptionAndOpensNoFile) {
+  DriverRun run;  // no program file on the drive: an attempt to open it would show
+  RunResult r = run.run("C:\\UPDATE.EXE", {"/C", "/?", "/ALL"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, Usage);
+  EXPECT_EQ(r.console, Banner);
+}
+
+TEST(DriverOptions, MoreThanSixteenArgumentsAreRefused) {
+  DriverRun run;
+  run.putFile("\\UPDATE.EXE", ShippedFile().bytes());
+  std::vector<std::string> options(17, "/ME");
+  RunResult r = run.run("C:\\UPDATE.EXE", options);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "Too many arguments: at most 16 options are accepted!!\n");
+  EXPECT_TRUE(run.board().smis().empty());
+}
+
+TEST(DriverOptions, FlagsReachTheRequest) {
+  struct Case { std::vector<std::string> options; uint16_t flags; };
+  const Case cases[] = {
+      {{"/C"}, 0x0001},           {{"/c", "/c"}, 0x0001},  {{"/X", "/C"}, 0x0003},
+      {{"/ALL", "/C"}, 0x000B},   {{"/me", "/C"}, 0x0005}, {{"/GBE", "/HOLE", "/C"}, 0x0031},
+      {{"/KOV", "/C"}, 0x8001},   {{"/CX", "C", "/C"}, 0x0001},
+  };
+  for (const Case& c : cases) {
+    DriverRun run;
+    run.putFile("\\UPDATE.EXE", ShippedFile().bytes());
+    RunResult r = run.run("C:\\UPDATE.EXE", c.options);
+    EXPECT_TRUE(r.restarted) << r.out;
+    EXPECT_EQ(flagsOf(lastRequest(run)), c.flags) << c.options.front();
+  }
+}
+
+TEST(DriverChecks, ModelCheckLinesComeBeforeTheOffsetSearch) {
+  DriverRun run;
+  run.putFile("\\UPDATE.EXE", ShippedFile().bytes());
+  RunResult r = run.run("C:\\UPDATE.EXE", {"/C"});
+  EXPECT_EQ(r.out,
+            "Program is finding ModelName...\n"
+            "ROMModelName = DEMO-BOARD\n"
+            "CurrentModelName = DEMO-BOARD\n"
+            "ROMModelName = DEMO-BOARD\n"
+            "ProjectMajorVersion = 2, ProjectMinorVersion = 10\n"
+            "CurBIOSMinMajor = 2, CurBIOSMinMinor = 0\n"
+            "Program is finding Offset...\n"
+            "Program is copying file, please wait...\n");
+  EXPECT_EQ(r.console, Banner + SetOk);
+  EXPECT_TRUE(r.restarted);
+  EXPECT_EQ(r.pauses, 0);
+}
+
+TEST(DriverChecks, EveryExitOfTheFailureTable) {
+  struct Case {
+    const char* name;
+    ShippedFile file;
+    std::vector<std::string> options;
+    bool placeFile;
+    sim::SmiBehaviour smi;
+    std::string lastLine;  // on the standard output stream
+    std::string console;
+  };
+  ShippedFile other;
+  other.imageModel = "OTHER-BOARD";
+  ShippedFile old;
+  old.imageVersion = "P1.99";
+  ShippedFile noOffset;
+  noOffset.withPlaceOffset = false;
+  const std::string copying = "Program is copying file, please wait...\n";
+  const Case cases[] = {
+      {"missing file", ShippedFile(), {}, false, sim::SmiBehaviour::Store, "Could't get correct path!!\n", Banner},
+      {"other model", other, {}, true, sim::SmiBehaviour::Store, "The BIOS file does not support this model!!\n", Banner},
+      {"older image", old, {}, true, sim::SmiBehaviour::Store, "The version of BIOS does not support this function!!\n", Banner},
+      {"no Place_Offset", noOffset, {"/X"}, true, sim::SmiBehaviour::Store, "Could not find Place_Offset sturct !!\n", Banner},
+      {"handler ignores", ShippedFile(), {"/C"}, true, sim::SmiBehaviour::Ignore, copying, Banner + SetFail},
+      {"busy always", ShippedFile(), {"/C"}, true, sim::SmiBehaviour::Busy, copying, Banner + SetFail},
+  };
+  for (const Case& c : cases) {
+    DriverRun run;
+    run.spec.smiBehaviour = c.smi;
+    std::vector<uint8_t> bytes = c.file.bytes();
+    if (c.placeFile) run.putFile("\\UPDATE.EXE", bytes);
+    RunResult r = run.run("C:\\UPDATE.EXE", c.options);
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    EXPECT_FALSE(r.restarted) << c.name;
+    ASSERT_GE(r.out.size(), c.lastLine.size()) << c.name;
+    EXPECT_EQ(r.out.substr(r.out.size() - c.lastLine.size()), c.lastLine) << c.name;
+    EXPECT_EQ(r.console, c.console) << c.name;
+    if (c.placeFile) EXPECT_EQ(run.fileBytes("\\UPDATE.EXE"), bytes) << c.name;
+    EXPECT_TRUE(run.board().variables().all().empty()) << c.name;
+  }
+}
+
+TEST(DriverChecks, AllAndXSkipTheModelCheck) {
+  for (const char* option : {"/X", "/ALL", "/all"}) {
+    DriverRun run;
+    ShippedFile other;
+    other.imageModel = "OTHER-BOARD";
+    run.putFile("\\UPDATE.EXE", other.bytes());
+    RunResult r = run.run("C:\\UPDATE.EXE", {option, "/C"});
+    EXPECT_EQ(r.out.find("ROMModelName"), std::string::npos) << option;
+    EXPECT_EQ(r.out.rfind("Program is finding Offset...\n", 0), 0u) << option;
+    EXPECT_TRUE(r.restarted) << option;
+  }
+}
+
+TEST(DriverRequest, TheRequestRecordByteForByte) {
+  DriverRun run;
+  ShippedFile file;
+  file.valueIsImageOffset = false;  // Place_Offset.Value bytes 78 56 34 12
+  run.putFile("\\A.EXE", file.bytes());
+  RunResult r = run.run("c:\\a.exe", {"/ALL", "/C"});
+  const std::vector<uint8_t> expected = {0x02, 0x0B, 0x00, 0x15, 0x78, 0x56, 0x34, 0x12, 0x00, 0x5C, 0x00,
+                                         0x41, 0x00, 0x2E, 0x00, 0x45, 0x00, 0x58, 0x00, 0x45, 0x00};
+  EXPECT_EQ(lastRequest(run), expected);
+  ASSERT_EQ(run.board().smis().size(), 1u);
+  EXPECT_EQ(run.board().smis().back().size, 21u);
+  EXPECT_EQ(run.board().smis().back().attributes, 7u);
+  EXPECT_TRUE(r.restarted);
+}
+
+TEST(DriverRequest, PauseUnlessCThenRestartAndUpdate) {
+  DriverRun run;
+  run.putFile("\\UPDATE.EXE", ShippedFile().bytes());
+  RunResult r = run.run("C:\\UPDATE.EXE");
+  EXPECT_EQ(r.pauses, 1);
+  EXPECT_TRUE(r.restarted);
+  ASSERT_TRUE(run.board().restart().has_value());
+  EXPECT_EQ(run.board().restart()->resetFlag, 0x1234);
+  ASSERT_TRUE(run.board().update().has_value());
+  EXPECT_TRUE(run.board().update()->applied) << run.board().update()->reason;
+}
+
+TEST(DriverPaths, CopyOrNotByWhereTheProgramLies) {
+  struct Case { const char* program; const char* imageName; const char* copy; std::string request; };
+  const Case cases[] = {
+      {"C:\\UPDATE.EXE", "ABCDEFGHI", nullptr, "\\UPDATE.EXE"},
+      {"C:\\TOOLS\\UPDATE.EXE", "ABCDEFGHI", "\\ABCDEFGH.exe", "\\ABCDEFGH.EXE"},
+      {"C:\\UPDATE~1.EXE", "IMG", "\\IMG.exe", "\\IMG.EXE"},
+      {"c:\\tools\\update.exe", "fw", "\\fw.exe", "\\FW.EXE"},
+      // The copy would be the program's own file: none is made.
+      {"C:\\UPDATE~1.EXE", "UPDATE~1", nullptr, "\\UPDATE~1.EXE"},
+  };
+  for (const Case& c : cases) {
+    DriverRun run;
+    ShippedFile file;
+    file.imageName = c.imageName;
+    std::vector<uint8_t> bytes = file.bytes();
+    std::string open = std::string(c.program).substr(2);
+    run.putFile(open, bytes);
+    RunResult r = run.run(c.program, {"/C"});
+    EXPECT_TRUE(r.restarted) << c.program << ": " << r.out;
+    if (c.copy) EXPECT_EQ(run.fileBytes(c.copy), bytes) << c.program;
+    EXPECT_EQ(run.fileBytes(open), bytes) << c.program;
+    std::vector<uint8_t> request = lastRequest(run);
+    ASSERT_GE(request.size(), 9u) << c.program;
+    EXPECT_EQ(std::vector<uint8_t>(request.begin() + 9, request.end()), widePath(c.request)) << c.program;
+    EXPECT_EQ(request[3], 9 + 2 * c.request.size()) << c.program;
+  }
+}
+
+TEST(DriverPaths, ProgramPathLengths) {
+  for (size_t length : {49u, 50u, 80u}) {
+    DriverRun run;
+    // "C:\" + a directory + "\U.EXE": 9 characters besides the directory.
+    std::string program = "C:\\" + std::string(length - 9, 'D') + "\\U.EXE";
+    ASSERT_EQ(program.size(), length);
+    run.putFile(program.substr(2), ShippedFile().bytes());
+    RunResult r = run.run(program, {"/C", "/X"});
+    if (length <= 49) {
+      EXPECT_TRUE(r.restarted) << program << ": " << r.out;
+    } else {
+      EXPECT_EQ(r.exitCode, 1) << program;
+      EXPECT_NE(r.out.find("longer than 49 characters"), std::string::npos) << r.out;
+      EXPECT_TRUE(run.board().smis().empty());
+    }
+  }
+}
+
+TEST(DriverPaths, BadImageNamesAreRefusedBeforeAnythingIsWritten) {
+  for (const char* name : {"", "A\\B", "A/B", "C:X", "A*", "A?", "A.B", "A B", "A\x01", "\x7F"}) {
+    DriverRun run;
+    ShippedFile file;
+    file.imageName = name;
+    run.putFile("\\TOOLS\\UPDATE.EXE", file.bytes());
+    RunResult r = run.run("C:\\TOOLS\\UPDATE.EXE", {"/C"});
+    EXPECT_EQ(r.exitCode, 1) << name;
+    EXPECT_NE(r.out.find("not a valid file name"), std::string::npos) << name;
+    EXPECT_EQ(r.out.find("copying"), std::string::npos) << name;
+    EXPECT_TRUE(run.board().smis().empty()) << name;
+  }
+}
+
+TEST(DriverCopy, FaultsRemoveTheCopyAndStoreNothing) {
+  struct Case { const char* name; long long freeBytes; long long readErrorAt; bool blockTarget; const char* message; };
+  const Case cases[] = {
+      {"disk full", 2000, -1, false, "Could not write the copy"},
+      {"read error", -1, 3000, false, "Could not read the program file"},
+      {"target cannot be created", -1, -1, true, "Could not create the copy"},
+  };
+  for (const Case& c : cases) {
+    DriverRun run;
+    std::vector<uint8_t> bytes = ShippedFile().bytes();
+    run.putFile("\\TOOLS\\UPDATE.EXE", bytes);
+    if (c.blockTarget) std::filesystem::create_directories(run.drive + "/ABCDEFGH.exe");
+    plat::host::diskFaults() = {c.freeBytes, c.readErrorAt};
+    RunResult r = run.run("C:\\TOOLS\\UPDATE.EXE", {"/C", "/X"});
+    plat::host::diskFaults() = {};
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << ": " << r.out;
+    if (!c.blockTarget) EXPECT_FALSE(run.exists("\\ABCDEFGH.exe")) << c.name;
+    EXPECT_EQ(run.fileBytes("\\TOOLS\\UPDATE.EXE"), bytes) << c.name;
+    EXPECT_TRUE(run.board().smis().empty()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace drivertest
