@@ -28,26 +28,26 @@ template <typename T>
 T integer(const toml::table& t, const char* key, T fallback, const std::string& where, uint64_t max) {
   const toml::node* n = t.get(key);
   if (!n) return fallback;
-  auto v = n->value<int64_t>();
-  if (!v || *v < 0 || uint64_t(*v) > max)
+  const toml::value<int64_t>* v = n->as_integer();
+  if (!v || v->get() < 0 || uint64_t(v->get()) > max)
     throw BadBoard(where + key + " must be an integer from 0 to " + std::to_string(max));
-  return T(*v);
+  return T(v->get());
 }
 
 std::string text(const toml::table& t, const char* key, const std::string& fallback, const std::string& where) {
   const toml::node* n = t.get(key);
   if (!n) return fallback;
-  auto v = n->value<std::string>();
+  const toml::value<std::string>* v = n->as_string();
   if (!v) throw BadBoard(where + key + " must be a string");
-  return *v;
+  return v->get();
 }
 
 bool flag(const toml::table& t, const char* key, bool fallback, const std::string& where) {
   const toml::node* n = t.get(key);
   if (!n) return fallback;
-  auto v = n->value<bool>();
+  const toml::value<bool>* v = n->as_boolean();
   if (!v) throw BadBoard(where + key + " must be true or false");
-  return *v;
+  return v->get();
 }
 
 const toml::table* table(const toml::table& t, const char* key) {
@@ -142,9 +142,9 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& spec)
         const toml::table& m = *n.as_table();
         onlyKeys(m, "cpu.msr.", {"index", "value"});
         const toml::node* v = m.get("value");
-        auto value = v ? v->value<int64_t>() : std::nullopt;
-        if (!m.get("index") || !value) throw BadBoard("[[cpu.msr]] needs index and value");
-        spec.cpu.msrs[integer<uint32_t>(m, "index", 0, "cpu.msr.", kU32)] = uint64_t(*value);
+        const toml::value<int64_t>* value = v ? v->as_integer() : nullptr;
+        if (!m.get("index") || !value) throw BadBoard("[[cpu.msr]] needs index and integer value");
+        spec.cpu.msrs[integer<uint32_t>(m, "index", 0, "cpu.msr.", kU32)] = uint64_t(value->get());
       }
     }
   }
@@ -181,9 +181,9 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& spec)
     if (const toml::node* ro = d->get("read_only")) {
       if (!ro->is_array()) throw BadBoard("disk.read_only must be an array of DOS paths");
       for (const toml::node& p : *ro->as_array()) {
-        auto s = p.value<std::string>();
+        const toml::value<std::string>* s = p.as_string();
         if (!s) throw BadBoard("disk.read_only must be an array of DOS paths");
-        spec.disk.readOnly.push_back(*s);
+        spec.disk.readOnly.push_back(s->get());
       }
     }
   }

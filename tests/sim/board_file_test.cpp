@@ -193,7 +193,8 @@ TEST(BoardFile, BoardFromRawFilesBehavesLikeTheMachineDumped) {
 
 TEST(BoardFile, RawRegionsGoOverGeneratedOnes) {
   sim::BoardSpec spec;
-  spec.firmware = sim::FirmwareSpec{"GEN", "P2.05", "2016/03/09", "2.00", 0xF8000};
+  spec.firmware.emplace();
+  spec.firmware->model = "GEN";
   spec.memory.push_back(sim::RawRegion{0xF8000, std::vector<uint8_t>(64, 0)});  // wipes the record
   sim::Board board(spec);
   EXPECT_FALSE(board.firmwareRecord().has_value());

@@ -153,8 +153,12 @@ TEST(SmiHandler, GetAnswersDataSizeAndAttributes) {
     std::vector<uint8_t> buf(5);
     board.readBlock(kData, buf.data(), buf.size());
     EXPECT_EQ(buf == set.data, c.dataWritten) << c.name;
-    if (c.status != sim::kSmiNotFound) EXPECT_EQ(board.read32(kBlock + 24), 5u) << c.name;
-    if (c.dataWritten) EXPECT_EQ(board.read32(kBlock + 20), 3u) << c.name;
+    if (c.status != sim::kSmiNotFound) {
+      EXPECT_EQ(board.read32(kBlock + 24), 5u) << c.name;
+    }
+    if (c.dataWritten) {
+      EXPECT_EQ(board.read32(kBlock + 20), 3u) << c.name;
+    }
   }
 }
 
