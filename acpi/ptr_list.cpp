@@ -5,7 +5,8 @@
 
 static const int16_t MaxCount = 0x7FFF;  // largest value of the 16-bit signed count
 
-PtrList::PtrList() : head(&headNode), tail(&tailNode), nodeCount(0) {
+PtrList::PtrList()
+    : head(&headNode), tail(&tailNode), nodeCount(0), cursorNode(nullptr), cursorIndex(0) {
   // Empty: the sentinels point at each other and at themselves outward.
   headNode.next = tail;
   headNode.previous = head;
@@ -33,7 +34,14 @@ bool PtrList::append(void* value) {
 void* PtrList::at(int16_t index) const {
   if (index < 0 || index >= nodeCount) return nullptr;
   Node* node = head->next;
-  for (int16_t i = 0; i < index; ++i) node = node->next;
+  int16_t i = 0;
+  if (cursorNode != nullptr && cursorIndex <= index) {
+    node = cursorNode;
+    i = cursorIndex;
+  }
+  for (; i < index; ++i) node = node->next;
+  cursorNode = node;
+  cursorIndex = index;
   return node->value;
 }
 
@@ -47,4 +55,5 @@ void PtrList::clear() {
   head->next = tail;
   tail->previous = head;
   nodeCount = 0;
+  cursorNode = nullptr;
 }

@@ -34,4 +34,8 @@ class PtrList {
   Node headNode;
   Node tailNode;
   int16_t nodeCount;
+  // The node at returned last: callers step through the list in order,
+  // and each step then costs one link instead of a walk from the head.
+  mutable Node* cursorNode;
+  mutable int16_t cursorIndex;
 };

@@ -13,6 +13,7 @@ TEST(PtrList, KeepsValuesInAppendOrderAndAnswersNullOutsideTheList) {
   for (int& v : values) ASSERT_TRUE(list.append(&v));
   EXPECT_EQ(list.count(), 3);
   for (int16_t i = 0; i < 3; ++i) EXPECT_EQ(list.at(i), &values[i]) << i;
+  for (int16_t i = 2; i >= 0; --i) EXPECT_EQ(list.at(i), &values[i]) << i;  // backwards too
   EXPECT_EQ(list.at(3), nullptr);  // index equal to the count
   EXPECT_EQ(list.at(-1), nullptr);
 }
@@ -25,6 +26,7 @@ TEST(PtrList, ClearEmptiesTheListAndLeavesTheValues) {
 
   list.append(&a);
   list.append(&b);
+  EXPECT_EQ(list.at(1), &b);
   list.clear();
   EXPECT_EQ(list.count(), 0);
   EXPECT_EQ(list.at(0), nullptr);
