@@ -130,9 +130,8 @@ void AcpiTables::addFadtEntries(const uint8_t* table, uint32_t length) {
   // Both addresses are kept whatever their value, 0 included. A FADT too
   // short to hold them has none: they would lie past the buffer.
   if (length < __builtin_offsetof(AcpiFadtHead, Dsdt) + sizeof(uint32_t)) return;
-  const AcpiFadtHead* fadt = reinterpret_cast<const AcpiFadtHead*>(table);
-  if (!addEntry(fadt->FirmwareCtrl, 0)) return;
-  addEntry(fadt->Dsdt, 0);
+  if (!addEntry(readU32(table + __builtin_offsetof(AcpiFadtHead, FirmwareCtrl)), 0)) return;
+  addEntry(readU32(table + __builtin_offsetof(AcpiFadtHead, Dsdt)), 0);
 }
 
 bool AcpiTables::findTable(const char* signature, uint32_t& address, uint32_t& length) {

@@ -64,10 +64,10 @@ TEST(SmiRequest, SetRequestAsTheHandlerReceivesIt) {
   EXPECT_EQ(smi.port, Port);
   EXPECT_EQ(smi.command, 0xEF);
   EXPECT_EQ(smi.eax & 0xFFFF, 0x03EFu);
-  EXPECT_EQ(smi.block.attributes, 7u);         // offset 20
-  EXPECT_EQ(smi.block.dataSize, 9u);           // offset 24
-  EXPECT_EQ(smi.block.commandStatus, 0x3EFu);  // offset 32, as sent
-  EXPECT_EQ(smi.block.guidAddress, smi.ebx);   // EBX: the block's offset 0
+  EXPECT_EQ(uint32_t(smi.block.attributes), 7u);         // offset 20
+  EXPECT_EQ(uint32_t(smi.block.dataSize), 9u);           // offset 24
+  EXPECT_EQ(uint32_t(smi.block.commandStatus), 0x3EFu);  // offset 32, as sent
+  EXPECT_EQ(uint32_t(smi.block.guidAddress), smi.ebx);   // EBX: the block's offset 0
   EXPECT_EQ(smi.esi, smi.ebx + 32);            // ESI: command/status
   EXPECT_EQ(0, std::memcmp(smi.block.guid, Guid, 16));
   EXPECT_EQ(smi.guid, BoardGuid);
@@ -127,7 +127,7 @@ TEST(SmiRequest, SetIsRepeatedOnceAfter87h) {
     std::vector<uint8_t> statuses;
     for (const sim::SmiRecord& smi : bench.board.smis()) {
       statuses.push_back(smi.status);
-      EXPECT_EQ(smi.block.commandStatus, 0x3EFu) << c.name;  // each SMI sends the set code afresh
+      EXPECT_EQ(uint32_t(smi.block.commandStatus), 0x3EFu) << c.name;  // each SMI sends the set code afresh
     }
     EXPECT_EQ(statuses, c.statuses) << c.name;
   }
@@ -199,8 +199,8 @@ TEST(SmiRequest, SuccessfulGetReturnsSizeAndAttributesWhenAsked) {
     EXPECT_EQ(attributes, withAttributes ? 6u : 0x55u);
     EXPECT_EQ(std::vector<uint8_t>(data, data + 4), (std::vector<uint8_t>{9, 8, 7, 0}));
     const sim::SmiRecord& smi = bench.board.smis().at(0);
-    EXPECT_EQ(smi.block.dataSize, 16u);  // the capacity went to the handler
-    EXPECT_EQ(smi.block.commandStatus, 0x1EFu);
+    EXPECT_EQ(uint32_t(smi.block.dataSize), 16u);  // the capacity went to the handler
+    EXPECT_EQ(uint32_t(smi.block.commandStatus), 0x1EFu);
     EXPECT_EQ(plat::host::hostWindowByte(smi.block.dataAddress), data);
   }
 }
