@@ -45,7 +45,8 @@ AcpiTableEntry* AcpiTables::entryAt(int16_t index) const {
 
 bool AcpiTables::addEntry(uint32_t address, uint32_t length) {
   // The bound keeps a chain of distinct tables that list further tables from
-  // filling memory; no sound set of tables comes near it.
+  // filling memory; the largest sound set (an RSDT just short of 64 KB, one
+  // FADT) reaches it exactly.
   if (entries->count() >= MaxEntries) return false;
   AcpiTableEntry* entry = new (std::nothrow) AcpiTableEntry;
   if (entry == nullptr) return false;
