@@ -194,6 +194,10 @@ class Board {
   bool pushKey(uint16_t code);  // false when full
   std::optional<uint16_t> popKey();
   bool keyAvailable() const { return !keys_.empty(); }
+  std::optional<uint16_t> peekKey() const {
+    if (keys_.empty()) return std::nullopt;
+    return keys_.front();
+  }
 
   // The warm restart: records the reset flag at 0040h:0072h and runs the
   // update facility over driveFolder (the host folder that is drive C:).

@@ -1,0 +1,51 @@
+// The BIOS services the DOS program uses: INT 10h text output (cursor,
+// scrolling, character with attribute, teletype, video mode) on an 80x25
+// screen, and INT 16h keyboard (read, peek, store) over the board's key
+// buffer and the keys given to pcsim.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "sim/pcsim/session.h"
+
+namespace pcsim {
+
+class Bios {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+  explicit Bios(Session& session);
+
+  void int10();
+  void int16();
+  // The next key: the BIOS buffer first, then the keys given to pcsim.
+  std::optional<uint16_t> takeKey();
+  std::optional<uint16_t> peekKey() const;
+
+  int row() const { return row_; }
+  int column() const { return column_; }
+  uint8_t attributeAt(int row, int column) const { return cells_[row][column].attribute; }
+  char charAt(int row, int column) const { return cells_[row][column].c; }
+
+ private:
+  struct Cell {
+    char c = ' ';
+    uint8_t attribute = 0x07;  // light grey on black
+  };
+  void setCursor(int row, int column);
+  void scrollUp(int lines, uint8_t attribute, int top, int left, int bottom, int right);
+  void teletype(char c);
+
+  Session& s_;
+  Cell cells_[kRows][kColumns];
+  int row_ = 0, column_ = 0;
+};
+
+// "ab\r" -> the key codes (scan code high, character low) of a US keyboard;
+// \r and \n are Enter, \e is Esc, \\ a backslash.
+std::deque<uint16_t> keyCodes(const std::string& text);
+
+}  // namespace pcsim

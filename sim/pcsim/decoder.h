@@ -1,0 +1,51 @@
+// Decodes the program's instructions (Capstone, 16-bit code) once per
+// address: whether a 386 has the instruction, and the facts the emulator
+// acts on (FS loads, segment overrides, the model-specific-register
+// instructions it serves itself).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include <capstone/capstone.h>
+
+namespace pcsim {
+
+struct Insn {
+  bool valid = false;      // decodes at all
+  bool on386 = false;      // a 386 (with a 387) executes it
+  bool loadsFs = false;    // MOV FS, POP FS, LFS
+  bool fsOverride = false; // memory operand through FS
+  uint8_t override = 0;    // segment-override prefix byte (26h ES, 2Eh CS, 36h SS, 3Eh DS, 64h FS, 65h GS), or 0
+  bool stringOp = false;   // MOVS/CMPS/SCAS/LODS/STOS/INS/OUTS (ES:DI implied)
+  bool rdmsr = false, wrmsr = false;
+  uint8_t size = 0;
+  std::string text;        // "mov eax, dword ptr fs:[ebx]"
+};
+
+class Decoder {
+ public:
+  Decoder();
+  ~Decoder();
+  // bytes holds at least 16 bytes from the instruction's address.
+  const Insn& at(uint32_t linear, const uint8_t* bytes);
+  // The instruction decoded at linear, or null.
+  const Insn* cached(uint32_t linear) const;
+  // Decodes without caching (for a report line).
+  Insn decode(const uint8_t* bytes, uint32_t linear) const;
+
+
+ private:
+  csh handle_ = 0;
+  // Instructions below 1 MB + 64 KB (all real-mode code) by a flat index;
+  // the rest in a map.
+  static constexpr uint32_t kIndexed = 0x110000;
+  std::vector<int32_t> index_ = std::vector<int32_t>(kIndexed, -1);
+  std::deque<Insn> insns_;  // stable addresses
+  std::unordered_map<uint32_t, Insn> far_;
+};
+
+}  // namespace pcsim

@@ -1,0 +1,181 @@
+// INT 21h.
+#include "sim/pcsim/dos.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "sim/drive.h"
+
+namespace pcsim {
+
+namespace {
+std::string hex2(unsigned v) {
+  char s[8];
+  std::snprintf(s, sizeof s, "%02X", v & 0xFF);
+  return s;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trimmed(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+constexpr uint8_t kDosMajor = 6, kDosMinor = 22;  // as MS-DOS 6.22 reports itself
+}  // namespace
+
+Dos::Dos(Session& s, Bios& bios) : s_(s), bios_(bios), memory_(s, kFirstMcb), files_(s) {}
+
+std::string Dos::path() const {
+  return s_.readAsciiz(Session::linear(uint16_t(s_.reg(UC_X86_REG_DS)), uint16_t(s_.reg(UC_X86_REG_DX))));
+}
+
+void Dos::int21() {
+  ++s_.dosCalls;
+  const uint32_t ax = s_.reg(UC_X86_REG_AX), bx = s_.reg(UC_X86_REG_BX) & 0xFFFF, cx = s_.reg(UC_X86_REG_CX) & 0xFFFF,
+                 dx = s_.reg(UC_X86_REG_DX) & 0xFFFF;
+  const uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax);
+  const uint32_t dsdx = Session::linear(uint16_t(s_.reg(UC_X86_REG_DS)), uint16_t(dx));
+  uint16_t error = 0, handle = 0, done = 0, largest = 0;
+  switch (ah) {
+    case 0x00:  // terminate
+      s_.exit(0);
+      return;
+    case 0x09: {  // $-terminated string to standard output
+      std::string text;
+      for (uint32_t i = 0; i < 0x10000; ++i) {
+        char c = char(s_.read8(dsdx + i));
+        if (c == '$') break;
+        text += c;
+      }
+      s_.writeStdout(text);
+      s_.setReg(UC_X86_REG_AL, '$');
+      return;
+    }
+    case 0x30:  // version: AL major, AH minor
+      s_.setReg(UC_X86_REG_AX, uint32_t(kDosMinor << 8 | kDosMajor));
+      s_.setReg(UC_X86_REG_BX, 0);
+      s_.setReg(UC_X86_REG_CX, 0);
+      return;
+    case 0x3C:  // create
+      if (files_.create(path(), handle, error)) {
+        s_.setReg(UC_X86_REG_AX, handle);
+        s_.dosOk();
+      } else {
+        s_.dosError(error);
+      }
+      return;
+    case 0x3D:  // open: AL access mode
+      if (files_.open(path(), al, handle, error)) {
+        s_.setReg(UC_X86_REG_AX, handle);
+        s_.dosOk();
+      } else {
+        s_.dosError(error);
+      }
+      return;
+    case 0x3E:  // close
+      if (files_.close(uint16_t(bx), error)) s_.dosOk();
+      else s_.dosError(error);
+      return;
+    case 0x3F:  // read CX bytes to DS:DX
+      if (files_.read(uint16_t(bx), dsdx, uint16_t(cx), done, error)) {
+        s_.setReg(UC_X86_REG_AX, done);
+        s_.dosOk();
+      } else {
+        s_.dosError(error);
+      }
+      return;
+    case 0x40:  // write CX bytes from DS:DX
+      if (files_.write(uint16_t(bx), dsdx, uint16_t(cx), done, error)) {
+        s_.setReg(UC_X86_REG_AX, done);
+        s_.dosOk();
+      } else {
+        s_.dosError(error);
+      }
+      return;
+    case 0x41:  // delete
+      if (files_.remove(path(), error)) s_.dosOk();
+      else s_.dosError(error);
+      return;
+    case 0x42: {  // seek: AL origin, CX:DX offset; DX:AX new position
+      uint32_t position = 0;
+      if (files_.seek(uint16_t(bx), al, int32_t(cx << 16 | dx), position, error)) {
+        s_.setReg(UC_X86_REG_AX, position & 0xFFFF);
+        s_.setReg(UC_X86_REG_DX, position >> 16);
+        s_.dosOk();
+      } else {
+        s_.dosError(error);
+      }
+      return;
+    }
+    case 0x48: {  // allocate BX paragraphs
+      uint16_t seg = memory_.allocate(uint16_t(bx), psp_, error, largest);
+      if (seg) {
+        s_.setReg(UC_X86_REG_AX, seg);
+        s_.dosOk();
+      } else {
+        s_.setReg(UC_X86_REG_BX, largest);
+        s_.dosError(error);
+      }
+      return;
+    }
+    case 0x49:  // free the block at ES
+      if (memory_.release(uint16_t(s_.reg(UC_X86_REG_ES)), error)) s_.dosOk();
+      else s_.dosError(error);
+      return;
+    case 0x4A:  // resize the block at ES to BX paragraphs
+      if (memory_.resize(uint16_t(s_.reg(UC_X86_REG_ES)), uint16_t(bx), error, largest)) {
+        s_.dosOk();
+      } else {
+        s_.setReg(UC_X86_REG_BX, largest);
+        s_.dosError(error);
+      }
+      return;
+    case 0x4B:
+      if (al != 0) return s_.fail("INT 21h AH=4Bh AL=" + hex2(al) + "h is not served");
+      exec();
+      return;
+    case 0x4C:  // end with AL
+      s_.exit(al);
+      return;
+    case 0x4D:  // return code of the last child
+      s_.setReg(UC_X86_REG_AX, childReturn_);
+      s_.dosOk();
+      return;
+    default:
+      s_.fail("INT 21h AH=" + hex2(ah) + "h is not served");
+  }
+}
+
+// EXEC, as far as the command interpreter's "pause" goes: the message on
+// standard output, a key, the line end.
+void Dos::exec() {
+  std::string program = path();
+  uint32_t block = Session::linear(uint16_t(s_.reg(UC_X86_REG_ES)), uint16_t(s_.reg(UC_X86_REG_BX)));
+  uint32_t tailAt = Session::linear(s_.read16(block + 4), s_.read16(block + 2));
+  std::string tail;
+  uint8_t length = s_.read8(tailAt);
+  for (uint8_t i = 0; i < length; ++i) tail += char(s_.read8(tailAt + 1 + i));
+  if (upper(program) == kComspec && upper(trimmed(tail)) == "/C PAUSE") {
+    s_.writeStdout("Press any key to continue . . .");
+    if (!bios_.takeKey()) return s_.fail("\"pause\" waits for a key and --keys has none left");
+    s_.writeStdout("\r\n");
+    childReturn_ = 0;  // normal termination, code 0
+    s_.setReg(UC_X86_REG_AX, 0);
+    s_.dosOk();
+    return;
+  }
+  std::string host;
+  int dosError = 0;
+  if (!sim::resolveDosPath(s_.options.drive, program, false, host, dosError) && upper(program) != kComspec) {
+    s_.dosError(uint16_t(dosError));
+    return;
+  }
+  s_.fail("EXEC of \"" + program + "\" with \"" + trimmed(tail) + "\" is not served");
+}
+
+}  // namespace pcsim

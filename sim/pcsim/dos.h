@@ -1,0 +1,40 @@
+// The DOS services (INT 21h, INT 20h) the program uses: console and file
+// I/O over the drive folder, memory blocks, the command interpreter's
+// "pause" through EXEC, and the end of the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sim/pcsim/bios.h"
+#include "sim/pcsim/dos_files.h"
+#include "sim/pcsim/dos_memory.h"
+#include "sim/pcsim/session.h"
+
+namespace pcsim {
+
+constexpr uint16_t kFirstMcb = 0x0100;    // DOS and the command interpreter live below
+constexpr uint16_t kParentPsp = 0x0080;   // the command interpreter that started the program
+constexpr const char* kComspec = "C:\\COMMAND.COM";
+
+class Dos {
+ public:
+  Dos(Session& session, Bios& bios);
+  void int21();
+  void int20() { s_.exit(0); }
+  DosMemory& memory() { return memory_; }
+  void setPsp(uint16_t psp) { psp_ = psp; }
+
+ private:
+  void exec();
+  std::string path() const;  // DS:DX
+
+  Session& s_;
+  Bios& bios_;
+  DosMemory memory_;
+  DosFiles files_;
+  uint16_t psp_ = 0;
+  uint16_t childReturn_ = 0;  // AH termination type, AL code
+};
+
+}  // namespace pcsim

@@ -1,0 +1,47 @@
+// DOS memory blocks: the chain of 16-byte memory control blocks (MCBs) in
+// conventional memory, as DOS keeps it, with first-fit allocation,
+// release and resizing.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/pcsim/session.h"
+
+namespace pcsim {
+
+constexpr uint16_t kDosOwner = 0x0008;     // blocks that belong to DOS itself
+constexpr uint16_t kMemoryTop = 0xA000;    // first paragraph above 640 KB
+constexpr uint16_t kErrBlocksDestroyed = 7;
+constexpr uint16_t kErrNoMemory = 8;
+constexpr uint16_t kErrBadBlock = 9;
+
+class DosMemory {
+ public:
+  DosMemory(Session& session, uint16_t firstMcb);
+
+  // Segment of a new block of paras paragraphs, or 0 with error and the
+  // largest block that is free.
+  uint16_t allocate(uint16_t paras, uint16_t owner, uint16_t& error, uint16_t& largest);
+  bool release(uint16_t segment, uint16_t& error);
+  bool resize(uint16_t segment, uint16_t paras, uint16_t& error, uint16_t& largest);
+  void setOwner(uint16_t segment, uint16_t owner);
+  uint16_t sizeOf(uint16_t segment) const;  // paragraphs of the block at segment
+
+ private:
+  struct Mcb {
+    uint16_t at;  // segment of the MCB itself
+    char type;    // 'M', or 'Z' for the last
+    uint16_t owner;
+    uint16_t size;
+  };
+  Mcb read(uint16_t at) const;
+  void write(const Mcb& m);
+  bool walk(uint16_t target, Mcb& found, uint16_t& error) const;  // target 0: validate only
+  void coalesce();
+  uint16_t largestFree();
+
+  Session& s_;
+  uint16_t first_;
+};
+
+}  // namespace pcsim

@@ -1,0 +1,320 @@
+// Unicorn set-up and the hooks through which the board answers the CPU.
+#include "sim/pcsim/emulator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace pcsim {
+
+namespace {
+constexpr uint32_t kResetVector = 0xFFFF0;  // FFFFh:0000h
+constexpr uint32_t kCheckedFrom = 0xA0000;   // accesses above conventional memory are checked
+constexpr uint32_t kA20Bit = 0x100000;
+constexpr uint32_t kCr0Pe = 0x1;             // CR0.PE: protected mode
+constexpr uint64_t kTop = 0x100000000ull;    // 4 GB
+
+std::string hex(uint64_t v, int digits) {
+  char s[24];
+  std::snprintf(s, sizeof s, "%0*llX", digits, static_cast<unsigned long long>(v));
+  return s;
+}
+
+const char* exceptionName(uint32_t vector) {
+  switch (vector) {
+    case 0: return "divide error";
+    case 1: return "debug exception";
+    case 5: return "bound range exceeded";
+    case 6: return "invalid opcode";
+    case 7: return "no coprocessor";
+    case 8: return "double fault";
+    case 10: return "invalid TSS";
+    case 11: return "segment not present";
+    case 12: return "stack fault";
+    case 13: return "general protection fault";
+    case 14: return "page fault";
+    default: return "processor exception";
+  }
+}
+}  // namespace
+
+Emulator::Emulator(Session& s) : s_(s) {
+  if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc_) != UC_ERR_OK) return;
+  s_.uc = uc_;
+  s_.locate = [this] { return where(); };
+  mapMemory();
+  uc_hook h;
+  uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 1, 0);
+  uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(onInterrupt), this, 1, 0);
+  uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onIn), this, 1, 0, UC_X86_INS_IN);
+  uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onOut), this, 1, 0, UC_X86_INS_OUT);
+  uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onCpuid), this, 1, 0, UC_X86_INS_CPUID);
+  uc_hook_add(uc_, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(onMemory), this, kCheckedFrom,
+              kTop - 1);
+  uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(onWriteProtected), this, 1, 0);
+  ok_ = true;
+}
+
+Emulator::~Emulator() {
+  if (uc_) uc_close(uc_);
+  s_.uc = nullptr;
+  s_.locate = nullptr;
+}
+
+// The board's RAM and ROM chunks are mapped in place, so the board and the
+// CPU see the same bytes; the configuration window is device memory; every
+// gap reads all bits set and ignores writes.
+void Emulator::mapMemory() {
+  struct Range {
+    uint64_t base, size;
+  };
+  std::vector<Range> used;
+  for (sim::MemoryChunk& c : s_.board.memory().chunks()) {
+    uint32_t prot = c.writable ? UC_PROT_ALL : (UC_PROT_READ | UC_PROT_EXEC);
+    uc_mem_map_ptr(uc_, c.base, c.bytes.size(), prot, c.bytes.data());
+    used.push_back({c.base, c.bytes.size()});
+  }
+  if (auto base = s_.board.ecamBase()) {
+    uint64_t size = std::min<uint64_t>(sim::kEcamSize, kTop - *base);
+    uc_mmio_map(uc_, *base, size, onEcamRead, this, onEcamWrite, this);
+    used.push_back({*base, size});
+  }
+  std::sort(used.begin(), used.end(), [](const Range& a, const Range& b) { return a.base < b.base; });
+  uint64_t at = 0;
+  for (const Range& r : used) {
+    if (r.base > at) uc_mmio_map(uc_, at, r.base - at, onAbsentRead, this, onAbsentWrite, this);
+    at = std::max(at, r.base + r.size);
+  }
+  if (at < kTop) uc_mmio_map(uc_, at, kTop - at, onAbsentRead, this, onAbsentWrite, this);
+}
+
+void Emulator::run(const StartState& st) {
+  struct {
+    int id;
+    uint32_t value;
+  } regs[] = {{UC_X86_REG_CS, st.cs}, {UC_X86_REG_SS, st.ss}, {UC_X86_REG_DS, st.ds}, {UC_X86_REG_ES, st.es},
+              {UC_X86_REG_FS, 0},     {UC_X86_REG_GS, 0},     {UC_X86_REG_EAX, st.ax}, {UC_X86_REG_EBX, st.bx},
+              {UC_X86_REG_ECX, st.cx}, {UC_X86_REG_EDX, st.dx}, {UC_X86_REG_ESI, st.si}, {UC_X86_REG_EDI, st.di},
+              {UC_X86_REG_EBP, st.bp}, {UC_X86_REG_ESP, st.sp}, {UC_X86_REG_EFLAGS, 0x0202}};
+  for (const auto& r : regs) s_.setReg(r.id, r.value);
+  s_.setReg(UC_X86_REG_EIP, st.ip);
+  uint64_t begin = Session::linear(st.cs, st.ip);
+  while (s_.end == End::Running) {
+    uc_err e = uc_emu_start(uc_, begin, kTop, 0, 0);
+    if (s_.end != End::Running) break;
+    if (e != UC_ERR_OK) {
+      s_.fail(std::string(uc_strerror(e)));
+      break;
+    }
+    // The core stopped by itself: a HLT with interrupts that never come.
+    s_.fail("the processor halted");
+  }
+}
+
+uint32_t Emulator::currentLinear() const {
+  return Session::linear(uint16_t(s_.reg(UC_X86_REG_CS)), uint16_t(s_.reg(UC_X86_REG_IP)));
+}
+
+std::string Emulator::where() {
+  uint32_t cs = s_.reg(UC_X86_REG_CS), ip = s_.reg(UC_X86_REG_IP);
+  uint32_t lin = currentInsn_ ? currentInsn_ : Session::linear(uint16_t(cs), uint16_t(ip));
+  uint8_t bytes[16];
+  for (int i = 0; i < 16; ++i) bytes[i] = s_.board.memory().read8(lin + i);
+  Insn in = decoder_.decode(bytes, lin);
+  return hex(cs, 4) + ":" + hex(lin - cs * 16, 4) + " (" + hex(lin, 5) + "h): " + in.text;
+}
+
+const Insn& Emulator::decodeAt(uint32_t linear) {
+  uint8_t bytes[16];
+  for (int i = 0; i < 16; ++i) bytes[i] = s_.board.memory().read8(linear + i);
+  return decoder_.at(linear, bytes);
+}
+
+uint32_t Emulator::segmentBase(int reg) const {
+  if (reg == UC_X86_REG_FS) return s_.board.cpu().fsBase;
+  return s_.reg(reg) * 16;
+}
+
+// The instruction before this one loaded FS: in real mode the base follows
+// the selector and the limit stays; in protected mode both come from the
+// descriptor.
+void Emulator::updateFsCache() {
+  sim::Cpu& cpu = s_.board.cpu();
+  uint32_t selector = s_.reg(UC_X86_REG_FS) & 0xFFFF;
+  if (!(s_.reg(UC_X86_REG_CR0) & kCr0Pe)) {
+    cpu.fsBase = selector * 16;
+    return;
+  }
+  uc_x86_mmr gdtr{};
+  uc_reg_read(uc_, UC_X86_REG_GDTR, &gdtr);
+  uint32_t at = uint32_t(gdtr.base) + (selector & ~7u);
+  uint8_t d[8];
+  for (int i = 0; i < 8; ++i) d[i] = s_.board.memory().read8(at + i);
+  uint32_t limit = uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[6] & 0x0F) << 16;
+  if (d[6] & 0x80) limit = limit << 12 | 0xFFF;  // 4 KB granularity
+  cpu.fsLimit = selector < 4 ? cpu.fsLimit : limit;  // the null selector loads nothing usable
+  cpu.fsBase = uint32_t(d[2]) | uint32_t(d[3]) << 8 | uint32_t(d[4]) << 16 | uint32_t(d[7]) << 24;
+}
+
+void Emulator::serveMsr(const Insn& insn) {
+  uint32_t msr = s_.reg(UC_X86_REG_ECX);
+  sim::Cpu& cpu = s_.board.cpu();
+  bool ok;
+  if (insn.rdmsr) {
+    uint64_t v = 0;
+    ok = cpu.readMsr(msr, v);
+    s_.setReg(UC_X86_REG_EAX, uint32_t(v));
+    s_.setReg(UC_X86_REG_EDX, uint32_t(v >> 32));
+  } else {
+    ok = cpu.writeMsr(msr, uint64_t(s_.reg(UC_X86_REG_EDX)) << 32 | s_.reg(UC_X86_REG_EAX));
+  }
+  if (!ok) {
+    s_.fail("general protection fault: " + std::string(insn.rdmsr ? "RDMSR" : "WRMSR") + " of absent register " +
+            hex(msr, 8) + "h");
+    return;
+  }
+  s_.setReg(UC_X86_REG_IP, (s_.reg(UC_X86_REG_IP) + insn.size) & 0xFFFF);  // the board answered; skip it
+}
+
+void Emulator::onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
+  Emulator& e = *static_cast<Emulator*>(self);
+  Session& s = e.s_;
+  if (s.end != End::Running) return;
+  for (const RomWrite& w : e.romWrites_) {  // ROM ignores writes: undo what got through
+    std::vector<sim::MemoryChunk>& chunks = s.board.memory().chunks();
+    for (sim::MemoryChunk& c : chunks)
+      for (size_t i = 0; i < w.old.size(); ++i)
+        if (c.contains(uint32_t(w.address + i))) c.bytes[w.address + i - c.base] = w.old[i];
+  }
+  e.romWrites_.clear();
+  if (e.fsLoadPending_) {
+    e.updateFsCache();
+    e.fsLoadPending_ = false;
+  }
+  e.currentInsn_ = uint32_t(address);
+  if (address == kResetVector) {
+    s.board.warmRestart(s.options.drive);
+    s.restart();
+    return;
+  }
+  if (++s.instructions > s.options.maxInstructions) {
+    s.fail("the instruction limit of " + std::to_string(s.options.maxInstructions) + " was reached");
+    return;
+  }
+  const Insn& insn = e.decodeAt(uint32_t(address));
+  if (!insn.valid) return s.fail("undecodable instruction");
+  if (!insn.on386) return s.fail("an instruction that a 386 lacks");
+  if (insn.rdmsr || insn.wrmsr) return e.serveMsr(insn);
+  e.fsLoadPending_ = insn.loadsFs;
+}
+
+void Emulator::onInterrupt(uc_engine*, uint32_t vector, void* self) {
+  Emulator& e = *static_cast<Emulator*>(self);
+  Session& s = e.s_;
+  if (s.end != End::Running) return;
+  // INT n leaves IP behind its two bytes; an exception leaves it at the
+  // faulting instruction.
+  uint32_t cs = s.reg(UC_X86_REG_CS), ip = s.reg(UC_X86_REG_IP);
+  uint32_t at = Session::linear(uint16_t(cs), uint16_t(ip - 2));
+  bool software = s.board.memory().read8(at) == 0xCD && s.board.memory().read8(at + 1) == vector;
+  if (!software) {
+    s.fail(std::string(exceptionName(vector)) + " (exception " + std::to_string(vector) + ")");
+    return;
+  }
+  if (e.interrupt_) e.interrupt_(uint8_t(vector));
+}
+
+uint32_t Emulator::onIn(uc_engine*, uint32_t port, int size, void* self) {
+  Emulator& e = *static_cast<Emulator*>(self);
+  return e.s_.board.in(uint16_t(port), unsigned(size));
+}
+
+void Emulator::onOut(uc_engine*, uint32_t port, int size, uint32_t value, void* self) {
+  Emulator& e = *static_cast<Emulator*>(self);
+  Session& s = e.s_;
+  sim::CpuRegisters r;
+  r.eax = s.reg(UC_X86_REG_EAX);
+  r.ebx = s.reg(UC_X86_REG_EBX);
+  r.ecx = s.reg(UC_X86_REG_ECX);
+  r.edx = s.reg(UC_X86_REG_EDX);
+  r.esi = s.reg(UC_X86_REG_ESI);
+  r.edi = s.reg(UC_X86_REG_EDI);
+  s.board.out(uint16_t(port), unsigned(size), value, &r);
+}
+
+int Emulator::onCpuid(uc_engine*, void* self) {
+  Emulator& e = *static_cast<Emulator*>(self);
+  sim::CpuidResult r = e.s_.board.cpu().cpuid(e.s_.reg(UC_X86_REG_EAX));
+  e.s_.setReg(UC_X86_REG_EAX, r.eax);
+  e.s_.setReg(UC_X86_REG_EBX, r.ebx);
+  e.s_.setReg(UC_X86_REG_ECX, r.ecx);
+  e.s_.setReg(UC_X86_REG_EDX, r.edx);
+  return 1;  // the board's answer replaces the host processor's
+}
+
+void Emulator::checkAccess(uint64_t address, int size, bool write) {
+  Session& s = s_;
+  if ((address & kA20Bit) && !s.board.a20()) {
+    s.fail(std::string(write ? "write" : "read") + " of " + hex(address, 8) +
+           "h with the A20 gate off (a real machine would reach " + hex(address & ~uint64_t(kA20Bit), 8) + "h) at ");
+    return;
+  }
+  const Insn* insn = decoder_.cached(currentInsn_);
+  if (!insn) return;
+  // The segments the instruction may use for this access.
+  int candidates[3];
+  int n = 0;
+  switch (insn->override) {
+    case 0x26: candidates[n++] = UC_X86_REG_ES; break;
+    case 0x2E: candidates[n++] = UC_X86_REG_CS; break;
+    case 0x36: candidates[n++] = UC_X86_REG_SS; break;
+    case 0x3E: candidates[n++] = UC_X86_REG_DS; break;
+    case 0x64: candidates[n++] = UC_X86_REG_FS; break;
+    case 0x65: candidates[n++] = UC_X86_REG_GS; break;
+    default:  // DS, or SS for BP- and SP-based addresses
+      candidates[n++] = UC_X86_REG_DS;
+      candidates[n++] = UC_X86_REG_SS;
+  }
+  if (insn->stringOp) candidates[n++] = UC_X86_REG_ES;
+  for (int i = 0; i < n; ++i) {
+    uint32_t base = segmentBase(candidates[i]);
+    uint32_t limit = candidates[i] == UC_X86_REG_FS ? s.board.cpu().fsLimit : 0xFFFF;
+    uint64_t offset = (address - base) & 0xFFFFFFFFu;
+    if (offset + uint64_t(size) - 1 <= limit) return;
+  }
+  uint32_t limit = insn->fsOverride ? s.board.cpu().fsLimit : 0xFFFF;
+  s.fail("general protection fault: " + std::string(write ? "write" : "read") + " of " + hex(address, 8) +
+         "h beyond the segment limit " + hex(limit, 8) + "h");
+}
+
+void Emulator::onMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* self) {
+  Emulator& e = *static_cast<Emulator*>(self);
+  if (e.s_.end != End::Running) return;
+  e.checkAccess(address, size, type == UC_MEM_WRITE);
+}
+
+bool Emulator::onWriteProtected(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* self) {
+  Emulator& e = *static_cast<Emulator*>(self);
+  RomWrite w{uint32_t(address), {}};
+  for (int i = 0; i < size; ++i) w.old.push_back(e.s_.board.memory().read8(uint32_t(address + i)));
+  e.romWrites_.push_back(w);
+  ++e.s_.romWrites;
+  return true;
+}
+
+uint64_t Emulator::onEcamRead(uc_engine*, uint64_t offset, unsigned size, void* self) {
+  Emulator& e = *static_cast<Emulator*>(self);
+  uint64_t v = 0;
+  for (unsigned i = 0; i < size; ++i) v |= uint64_t(e.s_.board.pci().ecamRead8(uint32_t(offset + i))) << (8 * i);
+  return v;
+}
+
+void Emulator::onEcamWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* self) {
+  Emulator& e = *static_cast<Emulator*>(self);
+  for (unsigned i = 0; i < size; ++i) e.s_.board.pci().ecamWrite8(uint32_t(offset + i), uint8_t(value >> (8 * i)));
+}
+
+uint64_t Emulator::onAbsentRead(uc_engine*, uint64_t, unsigned, void*) { return ~0ull; }
+void Emulator::onAbsentWrite(uc_engine*, uint64_t, unsigned, uint64_t, void*) {}
+
+}  // namespace pcsim

@@ -1,0 +1,81 @@
+// The x86 core (Unicorn, 16-bit real mode) over the board: the board's
+// memory mapped in, ports and CPUID and MSRs served by the board, INT
+// instructions handed to the DOS and BIOS services, and the checks that make
+// a run end as a harness error (an instruction a 386 lacks, a CPU exception,
+// an access beyond a segment's limit, the instruction limit).
+//
+// Unicorn does not enforce segment limits, so the emulator keeps FS's cached
+// base and limit itself: it watches every load of FS and, when CR0.PE is set
+// at that moment, takes base and limit from the descriptor in the table that
+// GDTR names. Every access above 640 KB is checked against the segment the
+// instruction uses; with the A20 gate off, an access with address bit 20 set
+// ends the run (a real machine would silently reach the first megabyte).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "sim/pcsim/decoder.h"
+#include "sim/pcsim/session.h"
+
+namespace pcsim {
+
+struct StartState {
+  uint16_t cs, ip, ss, sp, ds, es;
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0;
+};
+
+class Emulator {
+ public:
+  using InterruptHandler = std::function<void(uint8_t vector)>;
+
+  explicit Emulator(Session& session);
+  ~Emulator();
+  bool ok() const { return ok_; }
+
+  // Software interrupts (INT n) go here; CPU exceptions end the run.
+  void setInterruptHandler(InterruptHandler h) { interrupt_ = std::move(h); }
+
+  // Runs until the program exits, restarts the machine or fails.
+  void run(const StartState& start);
+
+  // "1234:0056 (12396h): bswap eax" for the current instruction.
+  std::string where();
+
+ private:
+  static void onCode(uc_engine* uc, uint64_t address, uint32_t size, void* self);
+  static void onInterrupt(uc_engine* uc, uint32_t vector, void* self);
+  static uint32_t onIn(uc_engine* uc, uint32_t port, int size, void* self);
+  static void onOut(uc_engine* uc, uint32_t port, int size, uint32_t value, void* self);
+  static int onCpuid(uc_engine* uc, void* self);
+  static void onMemory(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
+  static bool onWriteProtected(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
+  static uint64_t onEcamRead(uc_engine* uc, uint64_t offset, unsigned size, void* self);
+  static void onEcamWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* self);
+  static uint64_t onAbsentRead(uc_engine* uc, uint64_t offset, unsigned size, void* self);
+  static void onAbsentWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* self);
+
+  void mapMemory();
+  const Insn& decodeAt(uint32_t linear);
+  void updateFsCache();
+  void serveMsr(const Insn& insn);
+  void checkAccess(uint64_t address, int size, bool write);
+  uint32_t segmentBase(int reg) const;
+  uint32_t currentLinear() const;
+
+  Session& s_;
+  uc_engine* uc_ = nullptr;
+  bool ok_ = false;
+  Decoder decoder_;
+  InterruptHandler interrupt_;
+  bool fsLoadPending_ = false;
+  uint32_t currentInsn_ = 0;  // linear address of the instruction being executed
+  struct RomWrite {
+    uint32_t address;
+    std::vector<uint8_t> old;
+  };
+  std::vector<RomWrite> romWrites_;
+};
+
+}  // namespace pcsim

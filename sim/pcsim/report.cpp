@@ -1,0 +1,90 @@
+// Building the report.
+#include "sim/pcsim/report.h"
+
+#include <nlohmann/json.hpp>
+
+namespace pcsim {
+
+namespace {
+using nlohmann::json;
+
+std::string hex(const std::vector<uint8_t>& d) { return sim::hexText(d.data(), d.size()); }
+
+// Bytes as they were written; JSON needs valid UTF-8, so bytes from 80h up
+// are taken as Latin-1 characters.
+std::string text(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      out += char(c);
+    } else {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::string reportJson(Session& s) {
+  sim::Board& b = s.board;
+  json r;
+  r["exitCode"] = s.end == End::Exit ? json(s.exitCode) : json(nullptr);
+  r["restart"] = b.restart() ? json{{"resetFlag", b.restart()->resetFlag}} : json(nullptr);
+  r["harnessError"] = s.end == End::HarnessError ? json(s.error) : json(nullptr);
+  r["console"] = text(s.console);
+  r["stdout"] = text(s.stdoutText);
+  r["stderr"] = text(s.stderrText);
+
+  json smis = json::array();
+  for (const sim::SmiRecord& m : b.smis()) {
+    smis.push_back({{"port", m.port},
+                    {"ax", m.eax & 0xFFFF},
+                    {"ebx", m.ebx},
+                    {"esi", m.esi},
+                    {"command", m.command},
+                    {"handled", m.handled},
+                    {"status", m.status},
+                    {"name", sim::narrowName(m.name)},
+                    {"guid", sim::guidText(m.guid)},
+                    {"attributes", m.attributes},
+                    {"size", m.size},
+                    {"data", hex(m.data)}});
+  }
+  r["smis"] = smis;
+  json vars = json::array();
+  for (const sim::Variable& v : b.variables().all()) {
+    vars.push_back({{"name", sim::narrowName(v.name)},
+                    {"guid", sim::guidText(v.guid)},
+                    {"attributes", v.attributes},
+                    {"data", hex(v.data)}});
+  }
+  r["variables"] = vars;
+  if (const auto& u = b.update()) {
+    r["update"] = {{"applied", u->applied}, {"reason", u->reason},         {"path", u->path},
+                   {"placeOffset", u->placeOffset}, {"flags", u->flags}, {"newVersion", u->newVersion}};
+  } else {
+    r["update"] = nullptr;
+  }
+  if (auto rec = b.firmwareRecord()) {
+    r["firmware"] = {{"model", sim::recordModel(*rec)},
+                     {"version", sim::recordVersion(*rec)},
+                     {"date", sim::recordDate(*rec)}};
+  } else {
+    r["firmware"] = nullptr;
+  }
+  r["instructions"] = s.instructions;
+  r["dosReadBytes"] = s.dosReadBytes;
+  r["dosCalls"] = s.dosCalls;
+  r["a20"] = b.a20();
+  r["flatSegmentLoaded"] = b.cpu().flatSegmentLoaded();
+  json msrs = json::array();
+  for (const sim::MsrAccess& m : b.cpu().msrLog())
+    msrs.push_back({{"write", m.write}, {"msr", m.msr}, {"value", m.value}, {"faulted", m.faulted}});
+  r["msrAccesses"] = msrs;
+  r["kbcWritesWhileBusy"] = b.kbc().writesWhileBusy();
+  r["romWrites"] = s.romWrites;
+  return r.dump(2) + "\n";
+}
+
+}  // namespace pcsim

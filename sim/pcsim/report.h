@@ -1,0 +1,14 @@
+// The JSON report of a run: how it ended, what the console and the standard
+// output stream received, the SMIs and variables, the update, and the
+// figures (instructions executed, DOS calls, bytes read).
+#pragma once
+
+#include <string>
+
+#include "sim/pcsim/session.h"
+
+namespace pcsim {
+
+std::string reportJson(Session& session);
+
+}  // namespace pcsim

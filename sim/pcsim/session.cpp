@@ -1,0 +1,123 @@
+// Registers, conventional memory and output routes of a pcsim run.
+#include "sim/pcsim/session.h"
+
+#include <cstdio>
+
+namespace pcsim {
+
+namespace {
+constexpr uint32_t kFlagCarry = 0x0001;  // EFLAGS.CF
+constexpr uint32_t kFlagZero = 0x0040;   // EFLAGS.ZF
+constexpr uint32_t kBelow1M = 0x100000;
+
+// ANSI colour for a text attribute's foreground (CGA order to ANSI order).
+const char* ansiColour(uint8_t attribute) {
+  static const char* const kColours[16] = {"30",   "34",   "32",   "36",   "31",   "35",   "33",   "37",
+                                           "90",   "94",   "92",   "96",   "91",   "95",   "93",   "97"};
+  return kColours[attribute & 0x0F];
+}
+}  // namespace
+
+Session::Session(sim::Board& b, const Options& o) : board(b), options(o) {
+  conventional_ = b.memory().chunks().front().bytes.data();  // the board's first chunk: 0..9FFFFh
+}
+
+void Session::fail(const std::string& reason) {
+  if (end != End::Running) return;
+  end = End::HarnessError;
+  error = locate ? reason + " at " + locate() : reason;
+  if (uc) uc_emu_stop(uc);
+}
+
+void Session::exit(int code) {
+  if (end != End::Running) return;
+  end = End::Exit;
+  exitCode = code;
+  if (uc) uc_emu_stop(uc);
+}
+
+void Session::restart() {
+  if (end != End::Running) return;
+  end = End::Restart;
+  if (uc) uc_emu_stop(uc);
+}
+
+uint32_t Session::reg(int id) const {
+  uint32_t v = 0;
+  uc_reg_read(uc, id, &v);
+  return v;
+}
+
+void Session::setReg(int id, uint32_t value) { uc_reg_write(uc, id, &value); }
+
+void Session::setCarry(bool on) {
+  uint32_t f = reg(UC_X86_REG_EFLAGS);
+  setReg(UC_X86_REG_EFLAGS, on ? f | kFlagCarry : f & ~kFlagCarry);
+}
+
+void Session::setZero(bool on) {
+  uint32_t f = reg(UC_X86_REG_EFLAGS);
+  setReg(UC_X86_REG_EFLAGS, on ? f | kFlagZero : f & ~kFlagZero);
+}
+
+void Session::dosError(uint16_t code) {
+  setReg(UC_X86_REG_AX, code);
+  setCarry(true);
+}
+
+uint8_t Session::read8(uint32_t a) const { return a < sim::kConventionalSize ? conventional_[a] : board.memory().read8(a % kBelow1M); }
+uint16_t Session::read16(uint32_t a) const { return uint16_t(read8(a) | read8(a + 1) << 8); }
+
+void Session::write8(uint32_t a, uint8_t v) {
+  if (a < sim::kConventionalSize) conventional_[a] = v;
+}
+
+void Session::write16(uint32_t a, uint16_t v) {
+  write8(a, uint8_t(v));
+  write8(a + 1, uint8_t(v >> 8));
+}
+
+std::string Session::readAsciiz(uint32_t a, size_t max) const {
+  std::string s;
+  for (size_t i = 0; i < max; ++i) {
+    char c = char(read8(uint32_t(a + i)));
+    if (!c) break;
+    s += c;
+  }
+  return s;
+}
+
+void Session::writeConsole(char c, uint8_t attribute) {
+  console += c;
+  if (!echo || c == '\r') return;  // the host terminal ends lines with the line feed alone
+  if (colour && c != '\n') std::fprintf(stdout, "\033[%sm%c\033[0m", ansiColour(attribute), c);
+  else std::fputc(c, stdout);
+  std::fflush(stdout);
+  atLineStart_ = c == '\n';
+}
+
+void Session::consoleNewRow() {
+  if (echo && !atLineStart_) {
+    std::fputc('\n', stdout);
+    atLineStart_ = true;
+  }
+}
+
+void Session::writeStdout(const std::string& bytes) {
+  stdoutText += bytes;
+  if (!echo || bytes.empty()) return;
+  for (char c : bytes)
+    if (c != '\r') std::fputc(c, stdout);
+  std::fflush(stdout);
+  atLineStart_ = bytes.back() == '\n';
+}
+
+void Session::writeStderr(const std::string& bytes) {
+  stderrText += bytes;
+  if (echo) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+}  // namespace pcsim

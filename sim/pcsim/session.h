@@ -1,0 +1,93 @@
+// One pcsim run: the board, the options, what the program wrote, the
+// counters, how the run ended, and plain access to the CPU's registers and
+// to conventional memory for the DOS and BIOS services.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unicorn/unicorn.h>
+
+#include "sim/board.h"
+
+namespace pcsim {
+
+struct Options {
+  std::string boardFile;
+  std::string drive;        // host folder that is drive C:
+  std::string keys;         // keys typed, in order
+  std::string reportFile;
+  std::string nvramFile;    // overrides the board's [nvram] file
+  uint64_t maxInstructions = 2000000000;  // then the run is a harness error
+  std::string program;      // C:\PATH\PROG.EXE
+  std::vector<std::string> args;
+};
+
+enum class End { Running, Exit, Restart, HarnessError };
+
+class Session {
+ public:
+  Session(sim::Board& board, const Options& options);
+
+  sim::Board& board;
+  Options options;
+  uc_engine* uc = nullptr;
+
+  // What the program wrote, each route as written.
+  std::string console;      // INT 10h characters
+  std::string stdoutText;   // handle 1 and AH=09h
+  std::string stderrText;   // handle 2
+  bool echo = true;         // show both on pcsim's own output as they come
+  bool colour = false;      // ... with the console's attributes as ANSI colours
+
+  std::deque<uint16_t> typedKeys;  // from --keys, after the BIOS buffer
+
+  uint64_t instructions = 0;
+  uint64_t dosCalls = 0;
+  uint64_t dosReadBytes = 0;
+  uint64_t romWrites = 0;
+
+  End end = End::Running;
+  int exitCode = 0;
+  std::string error;  // harness error, one line
+
+  // Where the processor is, as "CS:IP (linear): instruction"; set by the emulator.
+  std::function<std::string()> locate;
+  // Ends the run as a harness error (the first reason wins); the place is added.
+  void fail(const std::string& reason);
+  void exit(int code);
+  void restart();
+
+  // Registers.
+  uint32_t reg(int id) const;
+  void setReg(int id, uint32_t value);
+  void setCarry(bool on);
+  void setZero(bool on);
+  // DOS error: CF set, AX = code.
+  void dosError(uint16_t code);
+  void dosOk() { setCarry(false); }
+
+  // Conventional memory (below 1 MB), by segment and offset or linear.
+  uint8_t* mem() { return conventional_; }
+  static uint32_t linear(uint16_t seg, uint16_t off) { return uint32_t(seg) * 16 + off; }
+  uint8_t read8(uint32_t a) const;
+  uint16_t read16(uint32_t a) const;
+  void write8(uint32_t a, uint8_t v);
+  void write16(uint32_t a, uint16_t v);
+  std::string readAsciiz(uint32_t a, size_t max = 128) const;
+
+  // Output routes.
+  void writeConsole(char c, uint8_t attribute);
+  void writeStdout(const std::string& bytes);
+  void writeStderr(const std::string& bytes);
+  void consoleNewRow();  // the cursor went to another row: a new line on pcsim's output
+
+ private:
+  uint8_t* conventional_;
+  bool atLineStart_ = true;  // pcsim's own output
+};
+
+}  // namespace pcsim
