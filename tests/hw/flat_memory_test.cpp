@@ -1,0 +1,147 @@
+// Big real mode on the simulated board: the A20 switch (with and without a
+// keyboard controller), the refusal under a V86 monitor, and the memory
+// primitives above 1 MB and up to 4 GB.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "hw_board.h"
+#include "platform/host/host.h"
+
+using hwtest::HwBoard;
+
+namespace {
+
+sim::BoardSpec withoutKbc() {
+  sim::BoardSpec spec;
+  spec.kbcPresent = false;
+  return spec;
+}
+
+std::vector<sim::PortAccess> kbcWrites(const sim::Board& board) {
+  std::vector<sim::PortAccess> writes;
+  for (const sim::PortAccess& a : board.portLog())
+    if (a.write && (a.port == sim::kKbcData || a.port == sim::kKbcCommand)) writes.push_back(a);
+  return writes;
+}
+
+TEST(FlatMemorySetUp, SwitchesA20OnAndLoadsTheFlatSegment) {
+  HwBoard b;
+  EXPECT_TRUE(b.board.a20());
+  EXPECT_TRUE(b.board.cpu().flatSegmentLoaded());
+  EXPECT_TRUE(b.board.cpu().interruptsEnabled);
+  EXPECT_EQ(b.board.kbc().writesWhileBusy(), 0);  // every byte waited for
+  std::vector<sim::PortAccess> w = kbcWrites(b.board);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[0].port, sim::kKbcCommand);
+  EXPECT_EQ(w[0].value, 0xD1u);
+  EXPECT_EQ(w[1].port, sim::kKbcData);
+  EXPECT_EQ(w[1].value, 0xDFu);
+  EXPECT_EQ(w[2].port, sim::kKbcCommand);
+  EXPECT_EQ(w[2].value, 0xFFu);
+}
+
+TEST(FlatMemorySetUp, InterruptsStayOffWhenTheyWereOff) {
+  sim::Board board;
+  board.cpu().interruptsEnabled = false;
+  plat::host::attachBoard(&board);
+  FlatMemory flat;
+  EXPECT_FALSE(board.cpu().interruptsEnabled);
+  EXPECT_TRUE(board.cpu().flatSegmentLoaded());
+  plat::host::attachBoard(nullptr);
+}
+
+TEST(FlatMemorySetUp, BoardWithoutKeyboardControllerGoesOn) {
+  HwBoard b(withoutKbc());
+  EXPECT_TRUE(b.board.cpu().flatSegmentLoaded());
+  EXPECT_TRUE(b.board.cpu().interruptsEnabled);
+  EXPECT_TRUE(kbcWrites(b.board).empty());  // nothing written to a controller that never answered
+  EXPECT_GT(b.board.portReads(sim::kKbcCommand), 0u);
+  EXPECT_LE(b.board.portReads(sim::kKbcCommand), 100000u);
+  EXPECT_FALSE(b.hw->enableA20());
+}
+
+TEST(FlatMemorySetUp, RefusesUnderV86MonitorBeforeTouchingHardware) {
+  sim::Board board;
+  plat::host::attachBoard(&board);
+  plat::host::resetOutput();
+  plat::host::setProtectedMode(true);
+  int exitCode = -1;
+  try {
+    HwAccess hw;
+  } catch (const plat::host::ProcessEnd& end) {
+    exitCode = end.exitCode;
+  }
+  plat::host::setProtectedMode(false);
+  plat::host::attachBoard(nullptr);
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_NE(plat::host::output().stdoutText.find("memory manager"), std::string::npos);
+  EXPECT_TRUE(board.portLog().empty());
+  EXPECT_FALSE(board.a20());
+  EXPECT_FALSE(board.cpu().flatSegmentLoaded());
+}
+
+// Distinct bytes at the same address below and above 1 MB: with A20 off the
+// upper address would alias the lower one.
+TEST(FlatMemoryAccess, ReadsAboveOneMegabyteAndBelowFourGigabytes) {
+  HwBoard b;
+  const uint8_t low[4] = {0x01, 0x02, 0x03, 0x04};
+  const uint8_t high[4] = {0x11, 0x22, 0x33, 0x44};
+  const uint8_t top[16] = {0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7,
+                           0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+  b.board.placeBytes(0x000100, low, sizeof low);
+  b.board.placeBytes(0x100100, high, sizeof high);
+  b.board.placeBytes(0xFFFFFFF0, top, sizeof top);
+  EXPECT_EQ(b.hw->readMem32(0x100100), 0x44332211u);
+  EXPECT_EQ(b.hw->readMem32(0x000100), 0x04030201u);
+  EXPECT_EQ(b.hw->readMem32(0xFFFFFFF0), 0xF3F2F1F0u);
+  EXPECT_EQ(b.hw->readMem32(0xFFFFFFFC), 0xFFFEFDFCu);
+  uint8_t got[16] = {};
+  EXPECT_TRUE(b.hw->readMemBlock(0xFFFFFFF0, got, sizeof got));
+  EXPECT_EQ(memcmp(got, top, sizeof top), 0);
+}
+
+TEST(FlatMemoryAccess, WidthsAtOddAddressesAreLittleEndian) {
+  HwBoard b;
+  const uint8_t bytes[8] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87};
+  const uint32_t at = 0x200000;
+  b.board.placeBytes(at, bytes, sizeof bytes);
+  for (uint32_t offset = 1; offset <= 3; offset += 2) {
+    const uint8_t* p = bytes + offset;
+    EXPECT_EQ(b.hw->readMem8(at + offset), p[0]);
+    EXPECT_EQ(b.hw->readMem16(at + offset), uint16_t(p[0] | p[1] << 8));
+    EXPECT_EQ(b.hw->readMem32(at + offset), uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24));
+  }
+}
+
+TEST(FlatMemoryAccess, WritesOfEachWidthTouchOnlyTheirBytes) {
+  HwBoard b;
+  const uint32_t at = 0x300000;
+  std::vector<uint8_t> fill(12, 0xAA);
+  b.board.placeBytes(at, fill);
+  EXPECT_TRUE(b.hw->writeMem8(at + 1, 0x01));
+  EXPECT_TRUE(b.hw->writeMem16(at + 3, 0x0302));
+  EXPECT_TRUE(b.hw->writeMem32(at + 6, 0x07060504));
+  const uint8_t want[12] = {0xAA, 0x01, 0xAA, 0x02, 0x03, 0xAA, 0x04, 0x05, 0x06, 0x07, 0xAA, 0xAA};
+  for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(b.board.read8(at + i), want[i]) << "byte " << i;
+}
+
+TEST(FlatMemoryAccess, BlockCopiesBothWaysAndCountZeroTouchesNothing) {
+  HwBoard b;
+  const uint32_t at = 0x400000;
+  uint8_t out[300];
+  for (int i = 0; i < 300; ++i) out[i] = uint8_t(i * 7);
+  EXPECT_TRUE(b.hw->writeMemBlock(at, out, sizeof out));
+  uint8_t in[300] = {};
+  EXPECT_TRUE(b.hw->readMemBlock(at, in, sizeof in));
+  EXPECT_EQ(memcmp(in, out, sizeof out), 0);
+
+  uint8_t untouched[4] = {0x5A, 0x5A, 0x5A, 0x5A};
+  b.board.cpu().fsLimit = 0;  // any read or write through FS would fault
+  EXPECT_TRUE(b.hw->readMemBlock(at, untouched, 0));
+  EXPECT_TRUE(b.hw->writeMemBlock(at, out, 0));
+  for (uint8_t v : untouched) EXPECT_EQ(v, 0x5A);
+}
+
+}  // namespace
