@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The shipped file under DOSBox on a board that PLANT.EXE made: a firmware
+# information record and ACPI tables in the E-segment, no SMI handler (an OUT
+# to the SMI port does nothing there, so the set request keeps its function
+# code where the status goes and fails). The shipped file runs from
+# C:\TOOLS with its standard output redirected into C:\.
+#   dosrun_test.sh CASE DOS_DIR PENNARO_PACK WORK_DIR
+# CASE: model_check (no option) or option_x (/X, over a stale longer copy).
+set -euo pipefail
+test=$1
+dos=$2
+pack=$3
+work=$4/$test
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf -- "$work"
+mkdir -p -- "$work/c/TOOLS"
+c=$work/c
+
+fail() {
+  echo "FAIL: $test: $*"
+  exit 1
+}
+
+# The board, and the image: the same model, the image's version equal to
+# the board's minimum (the lowest that passes).
+model=KOV-H110M
+board=(P2.03 2015/11/20 2.05)  # version, date, minimum
+image_major=2
+image_minor=05
+name=ABCDEFGHI                  # the copy takes its first 8 characters
+copy=ABCDEFGH.EXE
+
+# Batch lines that record the exit code of the program run just before, in
+# files of the root directory.
+errorlevel() {
+  printf 'IF ERRORLEVEL 1 ECHO 1> \\%s1.TXT\nIF ERRORLEVEL 2 ECHO 2> \\%s2.TXT\n' "$1" "$1"
+}
+# That exit code, from what the files hold (DOSBox creates the target of an
+# IF line even when the condition is false): 0, 1, or "2+".
+exit_code() {
+  local one two
+  one=$(tr -d '\r\n ' < "$c/${1}1.TXT" 2>/dev/null || true)
+  two=$(tr -d '\r\n ' < "$c/${1}2.TXT" 2>/dev/null || true)
+  if [ "$two" = 2 ]; then echo "2+"; elif [ "$one" = 1 ]; then echo 1; else echo 0; fi
+}
+# The file as DOS lines: each argument a line ending in CR LF.
+dos_lines() { printf '%s\r\n' "$@"; }
+# FILE must hold exactly the lines that follow.
+holds_exactly() {
+  local file=$1
+  shift
+  dos_lines "$@" | cmp -s - "$c/$file" && return 0
+  echo "--- $file holds:"
+  cat -A "$c/$file" 2>/dev/null || echo "(nothing)"
+  echo "--- expected:"
+  dos_lines "$@" | cat -A
+  return 1
+}
+
+# The shipped file. pennaro-pack writes image names of at most 8 characters;
+# the record's 11-byte field holds more and the program uses the first 8,
+# so the ninth is set here, at offset 12 of the Place_Offset record, which
+# lies directly behind the load image that the MZ header declares.
+# An image of 100000 bytes: the shipped file is over 64 KB and its copy takes
+# several 32 KB chunks.
+"$pack" make-image --output "$work/IMAGE.BIN" --size 100000 --model "$model" \
+  --version "P$image_major.$image_minor" --date 2016/03/09 --min-version 2.00 > /dev/null
+"$pack" --exe "$dos/PENNARO.EXE" --image "$work/IMAGE.BIN" --name "${name:0:8}" \
+  --output "$work/UPDATE.EXE" > /dev/null
+read -r last_page pages < <(od -An -tu2 -j2 -N4 "$work/UPDATE.EXE")
+load_image=$(( (pages - 1) * 512 + (last_page ? last_page : 512) ))
+printf '%s' "$name" | dd of="$work/UPDATE.EXE" bs=1 seek=$((load_image + 12)) conv=notrunc status=none
+
+cp "$work/UPDATE.EXE" "$c/TOOLS/"
+cp "$dos/PLANT.EXE" "$dos/SCRDUMP.EXE" "$c/"
+case $test in
+  model_check)
+    option=
+    ;;
+  option_x)
+    option=/X
+    # A stale file of the copy's name, longer than the copy: it is replaced.
+    head -c $(( $(stat -c %s "$work/UPDATE.EXE") + 1000 )) /dev/urandom > "$c/$copy"
+    ;;
+  *)
+    fail "unknown test"
+    ;;
+esac
+
+{
+  echo '@ECHO OFF'
+  echo 'CLS'
+  echo "PLANT.EXE $model ${board[*]} > \\PLANT.TXT"
+  errorlevel PL
+  echo 'CLS'
+  echo 'CD \TOOLS'
+  echo "UPDATE.EXE $option > \\OUT.TXT"
+  errorlevel EL
+  echo '\SCRDUMP.EXE > \SCREEN.TXT'
+  echo 'CD \'
+  echo 'ECHO done> DONE.TXT'
+} | sed 's/$/\r/' > "$c/RUN.BAT"
+bash "$here/../dos/dosbox_run.sh" "$c" RUN.BAT || fail "DOSBox did not finish: $(tail -3 "$c/dosbox.log")"
+grep -q done "$c/DONE.TXT" 2>/dev/null || fail "the batch file did not run to its end"
+
+tr -d '\r' < "$c/PLANT.TXT"
+[ "$(exit_code PL)" = 0 ] || fail "PLANT.EXE ended with exit code $(exit_code PL)"
+
+# Standard output: the model check's lines unless /X, then the Place_Offset
+# search and the copy, nothing else (the console's lines are not there).
+checked=()
+if [ -z "$option" ]; then
+  checked=("Program is finding ModelName..."
+    "ROMModelName = $model" "CurrentModelName = $model" "ROMModelName = $model"
+    "ProjectMajorVersion = $image_major, ProjectMinorVersion = $((10#$image_minor))"
+    "CurBIOSMinMajor = ${board[2]%.*}, CurBIOSMinMinor = $((10#${board[2]#*.}))")
+fi
+holds_exactly OUT.TXT "${checked[@]}" "Program is finding Offset..." \
+  "Program is copying file, please wait..." || fail "unexpected standard output"
+
+# The console: the banner and the failed variable write, nothing else.
+holds_exactly SCREEN.TXT "0E|Pennaro v1.0.17" "07|Set Varible Fail !!" ||
+  fail "unexpected screen"
+code=$(exit_code EL)
+[ "$code" = 1 ] || fail "UPDATE.EXE ended with exit code $code"
+
+# The copy in the root, byte for byte the program's file, which is unchanged.
+copies=$(find "$c" -maxdepth 1 -iname "$copy")
+[ "$(echo "$copies" | wc -w)" = 1 ] || fail "no single $copy in the root: $copies"
+cmp "$c/TOOLS/UPDATE.EXE" "$copies" || fail "the copy differs from the program's file"
+cmp "$work/UPDATE.EXE" "$c/TOOLS/UPDATE.EXE" || fail "the program's file changed"
+echo "copy: \\$copy, $(stat -c %s "$copies") bytes, identical to C:\\TOOLS\\UPDATE.EXE"
+echo "PASS: $test"

@@ -1,0 +1,116 @@
+// PLANT.EXE MODEL VERSION DATE MINIMUM, e.g. PLANT.EXE KOV-H110M P2.03 2015/11/20 2.05
+// Makes DOSBox look like a board to the update program: writes the ACPI
+// tables and a firmware information record (plant_block.h) at E0000h,
+// reads them back, and then lets the update program's own record search
+// and ACPI walk find them. Exit code 0 when the bytes hold and both find
+// what was planted; 1 when not; 2 for a bad command line.
+#include "cstd.h"
+#include "firmware/bios_info.h"
+#include "hw/hw_access.h"
+#include "nvvar/smi_variables.h"
+#include "plant_block.h"
+#include "platform/platform.h"
+
+namespace {
+
+const char Usage[] =
+    "Usage: PLANT MODEL VERSION DATE MINIMUM   (PLANT KOV-H110M P2.03 2015/11/20 2.05)";
+
+// Decimal digits at p, between least and most of them, with a value up to
+// limit; p moves behind them.
+bool number(const char*& p, uint8_t least, uint8_t most, uint32_t limit, uint32_t& value) {
+  value = 0;
+  uint8_t n = 0;
+  for (; *p >= '0' && *p <= '9' && n < most; ++p, ++n) value = value * 10 + static_cast<uint32_t>(*p - '0');
+  return n >= least && value <= limit;
+}
+
+bool letter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// M.NN: a major version and a two-digit minor one.
+bool parseMajorMinor(const char*& p, uint8_t& major, uint8_t& minor) {
+  uint32_t a, b;
+  if (!number(p, 1, 3, 255, a) || *p++ != '.' || !number(p, 2, 2, 99, b)) return false;
+  major = static_cast<uint8_t>(a);
+  minor = static_cast<uint8_t>(b);
+  return true;
+}
+
+bool parseFields(char** args, PlantFields& f) {
+  size_t modelLength = strlen(args[0]);
+  if (modelLength == 0 || modelLength > 32) return false;
+  memcpy(f.model, args[0], modelLength + 1);
+
+  const char* p = args[1];  // P2.03, P2.03B
+  if (!letter(*p)) return false;
+  f.phase = *p++;
+  if (!parseMajorMinor(p, f.major, f.minor)) return false;
+  f.revision = letter(*p) ? *p++ : 0;
+  if (*p != 0) return false;
+
+  p = args[2];  // 2015/11/20
+  uint32_t year, month, day;
+  if (!number(p, 4, 4, 9999, year) || *p++ != '/' || !number(p, 1, 2, 12, month) || month == 0 ||
+      *p++ != '/' || !number(p, 1, 2, 31, day) || day == 0 || *p != 0)
+    return false;
+  f.year = static_cast<uint16_t>(year);
+  f.month = static_cast<uint8_t>(month);
+  f.day = static_cast<uint8_t>(day);
+
+  p = args[3];  // 2.05
+  return parseMajorMinor(p, f.minMajor, f.minMinor) && *p == 0;
+}
+
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...) {
+  char line[160];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  plat::stdoutLine(line);
+}
+
+unsigned long at(size_t offset) { return PlantBase + offset; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static PlantFields fields;
+  if (argc != 5 || !parseFields(argv + 1, fields)) {  // the program path and four fields
+    plat::stdoutLine(Usage);
+    return 2;
+  }
+  static PlantBlock block;
+  static PlantBlock back;
+  buildPlantBlock(fields, &block);
+
+  hwAccessSlot = new HwAccess();  // A20 on and FS flat, as the update program has them
+  hwAccessSlot->writeMemBlock(PlantBase, &block, sizeof block);
+  hwAccessSlot->readMemBlock(PlantBase, &back, sizeof back);
+  bool held = memcmp(&back, &block, sizeof block) == 0;
+
+  say("RSDP %05lXh -> RSDT %05lXh -> FACP %05lXh (SMI_CMD %04Xh) -> FACS %05lXh, DSDT %05lXh",
+      at(0), at(__builtin_offsetof(PlantBlock, Rsdt)), at(__builtin_offsetof(PlantBlock, Fadt)),
+      PlantSmiCommandPort, at(__builtin_offsetof(PlantBlock, Facs)),
+      at(__builtin_offsetof(PlantBlock, Dsdt)));
+  const char revision[2] = {fields.revision, 0};
+  say("$CN1368$ %05lXh: %s %c%u.%02u%s %u/%02u/%02u, minimum %u.%02u", at(__builtin_offsetof(PlantBlock, Record)),
+      fields.model, fields.phase, fields.major, fields.minor, revision,
+      fields.year, fields.month, fields.day, fields.minMajor, fields.minMinor);
+  say("%u bytes at %05lXh-%05lXh %s", static_cast<unsigned>(sizeof block), at(0), at(sizeof block - 1),
+      held ? "read back unchanged" : "NOT KEPT: the memory there drops or changes writes");
+
+  // What the update program will see: its record search and its ACPI walk.
+  BiosInfo* info = new BiosInfo();
+  bool recordFound = info->found == 1 && memcmp(&info->record, &block.Record, sizeof block.Record) == 0;
+  say("record search: %s (model %s, version %s, date %s, minimum %u.%02u)",
+      recordFound ? "the planted record" : "NOT the planted record", info->model.text(),
+      info->biosVersion.text(), info->biosDate.text(), info->minMajor, info->minMinor);
+  SmiVariables* smi = new SmiVariables();
+  bool portLearnt = smi->smiCmdPort == PlantSmiCommandPort;
+  say("ACPI walk: SMI command port %04Xh%s", smi->smiCmdPort, portLearnt ? "" : ", NOT the planted one");
+  delete smi;
+  delete info;
+  return held && recordFound && portLearnt ? 0 : 1;
+}
