@@ -72,7 +72,8 @@ uint32_t String::toULongOr(uint32_t defaultValue) const {
   } else if (length_ == 0) {
     return defaultValue;
   }
-  for (int16_t pos = first; pos <= length_; ++pos) {
+  // A 32-bit position: one of 16 bits would wrap past a length of 32767.
+  for (int32_t pos = first; pos <= length_; ++pos) {
     if (pos > textLen) return defaultValue;  // the terminator is no digit
     char c = t[pos - 1];
     if (first == 3 ? !isHexDigit(c) : !isDecimalDigit(c)) return defaultValue;
@@ -91,7 +92,7 @@ double String::toDoubleOr(float defaultValue) const {
   const char* t = chars();
   int16_t textLen = textLength();
   int16_t stops = 0;
-  for (int16_t pos = 1; pos <= length_; ++pos) {
+  for (int32_t pos = 1; pos <= length_; ++pos) {  // 32-bit, as in toULongOr
     if (pos > textLen) return defaultValue;
     char c = t[pos - 1];
     if (c == '.') {

@@ -6,7 +6,8 @@
 
 namespace {
 
-char* allocateBuffer(int16_t bytes) {
+// bytes is the stored length + 1, so it reaches 32768: not a 16-bit count.
+char* allocateBuffer(int32_t bytes) {
   char* buffer = new char[bytes];
   buffer[0] = '\0';
   return buffer;
@@ -15,7 +16,7 @@ char* allocateBuffer(int16_t bytes) {
 }  // namespace
 
 String::String(int16_t capacity) : text_(nullptr), length_(capacity > 0 ? capacity : 0) {
-  if (length_ > 0) text_ = allocateBuffer(static_cast<int16_t>(length_ + 1));
+  if (length_ > 0) text_ = allocateBuffer(length_ + 1);
 }
 
 String::String(char c) : text_(allocateBuffer(2)), length_(1) {
@@ -28,20 +29,20 @@ String::String(const char* s) : text_(nullptr), length_(0) {
   if (n > 32767) n = 32767;  // the stored length is 16-bit
   if (n == 0) return;
   length_ = static_cast<int16_t>(n);
-  text_ = allocateBuffer(static_cast<int16_t>(n + 1));
+  text_ = allocateBuffer(static_cast<int32_t>(n) + 1);
   memcpy(text_, s, n);
   text_[n] = '\0';
 }
 
 String::String(const char* p, int16_t count) : text_(nullptr), length_(count > 0 ? count : 0) {
-  text_ = allocateBuffer(static_cast<int16_t>(length_ + 1));
+  text_ = allocateBuffer(length_ + 1);
   memset(text_, 0, static_cast<size_t>(length_) + 1);
   for (int16_t i = 0; p && i < length_ && p[i] != '\0'; ++i) text_[i] = p[i];
 }
 
 String::String(const String& other) : text_(nullptr), length_(other.length_) {
   if (length_ == 0) return;
-  text_ = allocateBuffer(static_cast<int16_t>(length_ + 1));
+  text_ = allocateBuffer(length_ + 1);
   strcpy(text_, other.chars());
 }
 
@@ -51,7 +52,7 @@ String& String::operator=(const String& other) {
   if (this == &other) return *this;
   if (length_ != other.length_) {
     delete[] text_;
-    text_ = allocateBuffer(static_cast<int16_t>(other.length_ + 1));
+    text_ = allocateBuffer(other.length_ + 1);
     length_ = other.length_;
   }
   // Equal lengths keep the buffer; two Strings of length 0 without one stay so.
@@ -76,8 +77,9 @@ int16_t String::findFrom(const String& key, bool foldCase) const {
   const char* hay = chars();
   const char* needle = key.chars();
   int16_t textLen = textLength();
-  for (int16_t i = 1; i <= length_ && i <= textLen + 1; ++i) {
-    if (i == textLen + 1) return key.length_ == 0 ? i : 0;
+  // A 32-bit position: one of 16 bits would wrap past a length of 32767.
+  for (int32_t i = 1; i <= length_ && i <= textLen + 1; ++i) {
+    if (i == textLen + 1) return key.length_ == 0 ? static_cast<int16_t>(i) : 0;
     bool match = true;
     for (int16_t k = 0; k < key.length_; ++k) {
       char a = hay[i - 1 + k];
@@ -88,7 +90,7 @@ int16_t String::findFrom(const String& key, bool foldCase) const {
       }
       if (a == '\0') break;  // both texts end here
     }
-    if (match) return i;
+    if (match) return static_cast<int16_t>(i);
   }
   return 0;
 }
