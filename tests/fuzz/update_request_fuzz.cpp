@@ -1,0 +1,102 @@
+// The UpdateRequest composition from arbitrary program paths and records.
+//
+// Input: u16 flags, the 23 bytes of a Place_Offset record, then the program
+// path (up to its first NUL). The paths, the image name and the request are
+// held against the rules they are built by, computed here on plain strings.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/update_request.h"
+#include "fuzz_input.h"
+
+namespace {
+
+std::string textOf(const String& s) { return s.text() ? s.text() : ""; }
+
+std::string upper(std::string s) {
+  for (char& c : s) c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+  return s;
+}
+
+// The text after the first occurrence of c, or the whole text without one.
+std::string after(const std::string& s, char c) {
+  size_t at = s.find(c);
+  return at == std::string::npos ? s : s.substr(at + 1);
+}
+
+bool isExact(const String& s) { return s.length() == s.textLength(); }
+
+void checkRequest(uint16_t flags, const PlaceOffset& record, const String& path) {
+  std::string text = upper(textOf(path));
+  uint32_t size = 0x12345678;
+  uint8_t* block = buildUpdateRequest(flags, record, path, &size);
+  uint32_t total = 9 + 2 * uint32_t(text.size());
+  if (total > 0xFF) {  // TotalSize is one byte
+    FUZZ_CHECK(block == nullptr);
+    return;
+  }
+  FUZZ_CHECK(block != nullptr);
+  FUZZ_CHECK(size == total);
+  FUZZ_CHECK(block[0] == 2 && block[3] == total && block[8] == 0);
+  FUZZ_CHECK((block[1] | block[2] << 8) == flags);
+  FUZZ_CHECK(std::memcmp(block + 4, record.Value, 4) == 0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    FUZZ_CHECK(block[9 + 2 * i] == uint8_t(text[i]) && block[10 + 2 * i] == 0);
+  }
+  delete[] block;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Input in(data, size);
+  uint16_t flags = in.u16();
+  PlaceOffset record;
+  std::vector<uint8_t> raw = in.bytes(sizeof record);
+  raw.resize(sizeof record, 0);
+  std::memcpy(&record, raw.data(), sizeof record);
+  std::vector<uint8_t> rest = in.rest();
+  std::string program(rest.begin(), std::find(rest.begin(), rest.end(), 0));
+  if (program.size() > 0x7FFF) program.resize(0x7FFF);  // a String holds 32767 characters
+
+  String programPath(program.c_str());
+  String openPath = openPathOf(programPath);
+  FUZZ_CHECK(textOf(programPath) == program);  // taken by value: the caller's copy stays
+  FUZZ_CHECK(textOf(openPath) == after(program, ':') && isExact(openPath));
+
+  std::string name(record.ImageName, std::find(record.ImageName, record.ImageName + 8, '\0'));
+  String image = imageNameOf(record);
+  FUZZ_CHECK(textOf(image) == name && isExact(image));
+
+  // A plain name can only name a file in the root: "\" + name + ".exe"
+  // holds one separator, one full stop and nothing a path could use.
+  bool plain = !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F || std::strchr("\\/:*?. ", c) != nullptr;
+  });
+  FUZZ_CHECK(isPlainFileName(image) == plain);
+
+  RequestPlan plan = planRequest(programPath, openPath, record);
+  std::string namePart = program;
+  bool copy = false;
+  if (program.find('\\') != std::string::npos) {
+    namePart = after(program, '\\');
+    copy = namePart.find_first_of("\\~") != std::string::npos;
+  }
+  std::string request = "\\" + namePart;
+  if (copy) {
+    request = "\\" + name + ".exe";
+    FUZZ_CHECK(textOf(plan.copyPath) == request);
+    // The copy never replaces the file it is read from.
+    if (upper(request) == upper(textOf(openPath))) copy = false;
+  }
+  FUZZ_CHECK(plan.copyNeeded == copy);
+  FUZZ_CHECK(textOf(plan.requestPath) == request && isExact(plan.requestPath));
+  FUZZ_CHECK(textOf(plan.requestPath)[0] == '\\');
+
+  checkRequest(flags, record, plan.requestPath);
+  checkRequest(flags, record, programPath);
+  return 0;
+}
