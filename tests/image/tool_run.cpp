@@ -26,9 +26,9 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-ToolRun runPack(const std::vector<std::string>& args) {
-  std::string base = "/tmp/pennaro_pack_run_" + std::to_string(getpid());
-  std::string command = quoted(PENNARO_PACK);
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::string base = "/tmp/pennaro_tool_run_" + std::to_string(getpid());
+  std::string command = quoted(program);
   for (const std::string& a : args) command += " " + quoted(a);
   command += " >" + base + ".out 2>" + base + ".err";
   int status = std::system(command.c_str());
@@ -37,6 +37,8 @@ ToolRun runPack(const std::vector<std::string>& args) {
   std::remove((base + ".err").c_str());
   return run;
 }
+
+ToolRun runPack(const std::vector<std::string>& args) { return runProgram(PENNARO_PACK, args); }
 
 bool fileExists(const std::string& path) { return std::ifstream(path).good(); }
 

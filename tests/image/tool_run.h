@@ -1,4 +1,5 @@
-// Runs pennaro-pack as a program and keeps what it wrote and its exit code.
+// Runs a host program (pennaro-pack, pcsim) and keeps what it wrote and its
+// exit code.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@ struct ToolRun {
   std::string err;  // standard error
 };
 
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args);
 ToolRun runPack(const std::vector<std::string>& args);
 
 bool fileExists(const std::string& path);
