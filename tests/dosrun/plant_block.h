@@ -10,9 +10,10 @@
 #include "acpi/acpi_structures.h"
 #include "firmware/bios_info_record.h"
 
-// DOSBox keeps E0000h-EFFFFh as plain RAM (its EMS page frame, with no page
-// mapped), holding zeros after the start; F0000h-FFFFFh is its ROM, where
-// writes are dropped, and C0000h-C7FFFh its video ROM.
+// DOSBox keeps E0000h-EFFFFh as plain RAM holding zeros after the start: its
+// EMS page frame, with no page mapped (with ems=false it joins the upper
+// memory block at D000h instead). F0000h-FFFFFh is its ROM, where writes
+// are dropped, and C0000h-C7FFFh its video ROM.
 const uint32_t PlantBase = 0xE0000;
 const uint16_t PlantSmiCommandPort = 0x00B2;  // the chipset's usual software-SMI port (APM control)
 
