@@ -1,0 +1,221 @@
+// The real PENNARO.EXE in pcsim: its set request of KovLumUtility as the
+// board's SMI handler receives it, under each handler behaviour, without
+// ACPI, and on the board made of raw dumps with the root pointer moved
+// across the ROM dump. Slow: every run emulates the whole program.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Bytes = std::vector<uint8_t>;
+
+const uint16_t FadtPort = 0x0EB2;    // no default: it can only come from the FADT
+const uint32_t DumpRsdp = 0xF5A20;   // where the ROM dump holds the root pointer
+const uint32_t RomBase = 0xE0000;
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+int runProgram(const std::vector<std::string>& argv, const std::string& log) {
+  std::string command;
+  for (const std::string& a : argv) command += quoted(a) + " ";
+  command += ">" + quoted(log) + " 2>&1";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Bytes readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string readText(const fs::path& path) {
+  Bytes b = readFile(path);
+  return std::string(b.begin(), b.end());
+}
+
+// The board with the demo firmware record; ACPI tables with SMI_CMD at
+// FadtPort when acpi is set; the handler behaviour named as in board files.
+std::string demoBoard(bool acpi, const std::string& handler) {
+  std::string t =
+      "name = \"smi\"\n"
+      "[firmware]\nmodel = \"DEMO-BOARD\"\nversion = \"P2.05\"\ndate = \"2016/03/09\"\n"
+      "min_version = \"2.00\"\nrecord_address = 0xF8000\n"
+      "[smi]\nhandler = \"" + handler + "\"\n";
+  if (acpi) t += "[acpi]\nsmi_cmd = " + std::to_string(FadtPort) + "\n";
+  return t;
+}
+
+class SetRequestInPcsim : public testing::Test {
+ protected:
+  // One shipped file for every run: PENNARO.EXE, Place_Offset, a DEMO-BOARD image.
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/pennaro-smi-XXXXXX";
+    work_ = mkdtemp(pattern);
+    fs::path image = work_ / "image.bin";
+    shipped_ = work_ / "PENNARO.EXE";
+    const fs::path log = work_ / "pack.log";
+    ASSERT_EQ(0, runProgram({PENNARO_PACK, "make-image", "--output", image, "--size", "64K", "--model",
+                             "DEMO-BOARD", "--version", "P2.05", "--date", "2017/01/02", "--min-version", "2.00"},
+                            log)) << readText(log);
+    ASSERT_EQ(0, runProgram({PENNARO_PACK, "--exe", PENNARO_EXE, "--image", image, "--name", "NEWBIOS", "--output",
+                             shipped_}, log)) << readText(log);
+  }
+  static void TearDownTestSuite() { fs::remove_all(work_); }
+
+  // Runs the shipped file from C:\ on the board text; the report of the run.
+  json run(const std::string& name, const std::string& boardText, const std::vector<std::string>& options = {}) {
+    fs::path dir = work_ / name;
+    fs::create_directories(dir / "C");
+    fs::copy_file(shipped_, dir / "C" / "PENNARO.EXE", fs::copy_options::overwrite_existing);
+    writeText(dir / "board.toml", boardText);
+    std::vector<std::string> argv = {PCSIM, "--quiet", "--board", dir / "board.toml", "--drive", dir / "C",
+                                     "--report", dir / "report.json", "--", "C:\\PENNARO.EXE", "/C"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    runProgram(argv, dir / "pcsim.log");
+    json report = json::parse(readText(dir / "report.json"), nullptr, false);
+    if (!report.is_object()) {
+      ADD_FAILURE() << name << ": no report; pcsim said: " << readText(dir / "pcsim.log");
+    }
+    return report;
+  }
+
+  static fs::path work_;
+  static fs::path shipped_;
+};
+
+fs::path SetRequestInPcsim::work_;
+fs::path SetRequestInPcsim::shipped_;
+
+// The request path of the data: UTF-16LE behind the 9-byte header.
+std::string requestPath(const std::string& hexData) {
+  std::string path;
+  for (size_t i = 18; i + 4 <= hexData.size(); i += 4) {
+    path += char(std::stoi(hexData.substr(i, 2), nullptr, 16));
+    EXPECT_EQ(hexData.substr(i + 2, 2), "00");
+  }
+  return path;
+}
+
+TEST_F(SetRequestInPcsim, RequestAsTheHandlerReceivesIt) {
+  json r = run("store", demoBoard(true, "store"));
+  ASSERT_TRUE(r.is_object());
+  ASSERT_EQ(r["smis"].size(), 1u) << r.dump(1);
+  const json& smi = r["smis"][0];
+  EXPECT_EQ(smi["port"], FadtPort);  // DX
+  EXPECT_EQ(smi["ax"], 0x03EF);
+  EXPECT_EQ(smi["esi"], smi["ebx"].get<uint32_t>() + 32);  // the block's command/status
+  EXPECT_LT(smi["ebx"].get<uint32_t>(), 0x100000u);
+  EXPECT_EQ(smi["guid"], "4E2A7C31-9B08-4D5F-8E63-2A1C9F07D4B2");
+  EXPECT_EQ(smi["name"], "KovLumUtility");  // read as UTF-16 at the name address
+  EXPECT_EQ(smi["attributes"], 7);
+  const std::string data = smi["data"];   // read at the data address
+  const std::string path = "\\PENNARO.EXE";
+  EXPECT_EQ(smi["size"], 9 + 2 * path.size());
+  EXPECT_EQ(data.size(), 2 * smi["size"].get<size_t>());
+  EXPECT_EQ(data.substr(0, 2), "02");  // the request's Kind
+  EXPECT_EQ(requestPath(data), path);
+  EXPECT_EQ(smi["status"], 0);  // the handler found block and registers in agreement
+  EXPECT_NE(r["console"].get<std::string>().find("Set Varible Successfully !!"), std::string::npos);
+  ASSERT_EQ(r["variables"].size(), 1u);
+  EXPECT_EQ(r["variables"][0]["data"], data);
+}
+
+TEST_F(SetRequestInPcsim, HandlerBehavioursAndNoAcpi) {
+  struct Case {
+    const char* handler;
+    bool acpi;
+    std::vector<int> statuses;  // byte 33 after each SMI
+    bool stored;
+  };
+  const Case cases[] = {
+      {"busy-once", true, {0x87, 0x00}, true},
+      {"busy", true, {0x87, 0x87}, false},
+      {"ignore", true, {0x03}, false},
+      {"store", false, {}, false},  // no ACPI tables: no port, no SMI
+  };
+  for (const Case& c : cases) {
+    std::string name = std::string(c.handler) + (c.acpi ? "" : "-noacpi");
+    json r = run(name, demoBoard(c.acpi, c.handler));
+    ASSERT_TRUE(r.is_object()) << name;
+    std::vector<int> statuses;
+    for (const json& smi : r["smis"]) {
+      statuses.push_back(smi["status"]);
+      EXPECT_EQ(smi["ax"], 0x03EF) << name;
+      EXPECT_EQ(smi["port"], FadtPort) << name;
+    }
+    EXPECT_EQ(statuses, c.statuses) << name;
+    const std::string console = r["console"];
+    const char* message = c.stored ? "Set Varible Successfully !!" : "Set Varible Fail !!";
+    EXPECT_NE(console.find(message), std::string::npos) << name << ": " << console;
+    if (!c.stored) {
+      EXPECT_EQ(r["exitCode"], 1) << name;
+    }
+  }
+}
+
+// The dump board's files with the root pointer moved within the ROM dump.
+std::string movedDumpBoard(const fs::path& dir, uint32_t rsdpAt) {
+  const fs::path dump = fs::path(PENNARO_BOARDS_DIR) / "dump";
+  Bytes rom = readFile(dump / "rom.bin");
+  const size_t from = DumpRsdp - RomBase;
+  EXPECT_EQ(0, std::memcmp(&rom[from], "RSD PTR ", 8));
+  Bytes rsdp(rom.begin() + from, rom.begin() + from + 36);
+  std::fill(rom.begin() + from, rom.begin() + from + 36, 0xFF);
+  std::copy(rsdp.begin(), rsdp.end(), rom.begin() + (rsdpAt - RomBase));
+  fs::create_directories(dir);
+  writeFile(dir / "rom.bin", rom);
+  fs::copy_file(dump / "acpi.bin", dir / "acpi.bin", fs::copy_options::overwrite_existing);
+  return "name = \"moved dump\"\n"
+         "[[memory]]\naddress = 0xE0000\nfile = \"rom.bin\"\n"
+         "[[memory]]\naddress = 0x07FE0000\nfile = \"acpi.bin\"\n"
+         "[smi]\nhandler = \"store\"\n";
+}
+
+TEST_F(SetRequestInPcsim, BoardFromRawDumpsGivesThePortOfItsFadt) {
+  // The dumped FADT's SMI_CMD, read from the dump itself.
+  Bytes acpi = readFile(fs::path(PENNARO_BOARDS_DIR) / "dump" / "acpi.bin");
+  ASSERT_GE(acpi.size(), 0x200u);
+  uint32_t fadtOffset;
+  std::memcpy(&fadtOffset, &acpi[36], 4);  // the RSDT's first entry
+  fadtOffset -= 0x07FE0000;
+  ASSERT_EQ(0, std::memcmp(&acpi[fadtOffset], "FACP", 4));
+  const uint16_t dumpPort = uint16_t(acpi[fadtOffset + 48] | acpi[fadtOffset + 49] << 8);
+
+  struct Case {
+    const char* name;
+    uint32_t rsdpAt;
+  };
+  const Case cases[] = {{"where the dump has it", DumpRsdp}, {"moved to FFFD0h", 0xFFFD0}};
+  for (const Case& c : cases) {
+    std::string board = movedDumpBoard(work_ / c.name, c.rsdpAt);
+    json r = run(c.name, board, {"/X"});  // the dump's record names another model
+    ASSERT_TRUE(r.is_object()) << c.name;
+    ASSERT_EQ(r["smis"].size(), 1u) << c.name << ": " << r["console"];
+    EXPECT_EQ(r["smis"][0]["port"], dumpPort) << c.name;
+    EXPECT_EQ(r["smis"][0]["status"], 0) << c.name;
+  }
+}
+
+}  // namespace
