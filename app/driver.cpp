@@ -80,6 +80,14 @@ const char* copyFailureMessage(CopyResult result) {
   return nullptr;
 }
 
+// Holds the second BiosInfo until the request has been composed. An exit
+// before that leaves it to the process end; on the host, where an exit
+// unwinds, the holder releases it.
+struct SecondBiosInfo {
+  BiosInfo* info;
+  ~SecondBiosInfo() { delete info; }
+};
+
 }  // namespace
 
 const char ProgramVersion[] = "v1.0.17";
@@ -107,10 +115,10 @@ int runPennaro(int argc, char** argv) {
 
   // A second record search gives the current model and minimum version; it
   // lives until the request has been composed.
-  BiosInfo* current = new BiosInfo();
-  String currentModel = current->model;
-  uint16_t minMajor = current->minMajor;
-  uint16_t minMinor = current->minMinor;
+  SecondBiosInfo current{new BiosInfo()};
+  String currentModel = current.info->model;
+  uint16_t minMajor = current.info->minMajor;
+  uint16_t minMinor = current.info->minMinor;
 
   // The program path is held in a 50-byte buffer: a longer one is refused
   // rather than cut, since a cut path would name another file.
@@ -147,7 +155,8 @@ int runPennaro(int argc, char** argv) {
 
   uint32_t size = 0;
   uint8_t* request = buildUpdateRequest(requestFlags(options), record, plan.requestPath, &size);
-  delete current;
+  delete current.info;
+  current.info = nullptr;
   if (request == nullptr) fail(MsgRequestTooLong);
 
   smiVariablesSlot = new SmiVariables();
