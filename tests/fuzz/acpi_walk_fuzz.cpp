@@ -108,8 +108,9 @@ void checkLookup(AcpiTables& tables, const std::vector<Entry>& dir, sim::Board& 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   uint8_t options = in.u8();
-  fuzz::BoardBench bench;
-  sim::Board& b = bench.board;
+  static fuzz::SharedBoard bench(fuzz::leanSpec(), true);
+  bench.reset();
+  sim::Board& b = bench.board();
   for (size_t r = 0; r < MaxRegions && !in.empty(); ++r) {
     uint32_t address = in.u32();
     std::vector<uint8_t> bytes = in.bytes(in.u16());

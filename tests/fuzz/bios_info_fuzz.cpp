@@ -72,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bytes.size() > RomStart + RomLength - at) bytes.resize(RomStart + RomLength - at);
   sealNth(bytes, seal);
 
-  fuzz::BoardBench bench;
-  if (!bytes.empty()) bench.board.placeBytes(at, bytes);
+  static fuzz::SharedBoard bench(fuzz::leanSpec(), true);
+  bench.reset();
+  if (!bytes.empty()) bench.board().placeBytes(at, bytes);
 
   // The plain search over the same memory: erased flash (FFh) around the
   // bytes, and FFh past FFFFFh, where the record read may run on. The first

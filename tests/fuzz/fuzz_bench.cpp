@@ -20,15 +20,30 @@ sim::BoardSpec leanSpec() {
   return spec;
 }
 
-BoardBench::BoardBench(const sim::BoardSpec& spec) : board(spec) {
-  plat::host::attachBoard(&board);
-  hwAccessSlot = new HwAccess;
+SharedBoard::SharedBoard(const sim::BoardSpec& spec, bool withHwAccess) : board_(spec) {
+  built_ = board_.memory().chunks();
+  plat::host::attachBoard(&board_);
+  if (withHwAccess) hwAccessSlot = new HwAccess;
+  // The descriptor table that HwAccess loaded FS from lived on its stack;
+  // the window showing it would show whatever is there now. The inputs
+  // read 80000h-9FFFFh as the board's own memory instead.
+  plat::host::clearHostWindows();
 }
 
-BoardBench::~BoardBench() {
+SharedBoard::~SharedBoard() {
   delete hwAccessSlot;
   hwAccessSlot = nullptr;
   plat::host::attachBoard(nullptr);
+}
+
+// The A20 gate and the flat FS that HwAccess set up stay as they are, as
+// they would on the machine between two uses of the same object.
+void SharedBoard::reset() {
+  std::vector<sim::MemoryChunk>& chunks = board_.memory().chunks();
+  chunks.resize(built_.size());  // RAM that placed regions added goes
+  for (size_t i = 0; i < chunks.size(); ++i) chunks[i].bytes = built_[i].bytes;
+  board_.clearPortLog();
+  board_.variables().clear();
 }
 
 DriveFolder::DriveFolder() {

@@ -1,6 +1,6 @@
-// What the fuzz targets run core code against: a simulated board with the
-// process's HwAccess object in its slot, and a host folder that plays drive
-// C:. Both are made per input, so no input sees another's leftovers.
+// What the fuzz targets run core code against: a simulated board, with the
+// process's HwAccess object in its slot when asked, and a host folder that
+// plays drive C:.
 #pragma once
 
 #include <cstdint>
@@ -11,19 +11,27 @@
 
 namespace fuzz {
 
-// A board without extended memory unless the spec asks for it: tables and
-// data placed anywhere get RAM of their own (Board::placeBytes), and the
-// board is built once per input.
+// A board without extended memory: tables and data placed anywhere get RAM
+// of their own (Board::placeBytes).
 sim::BoardSpec leanSpec();
 
-class BoardBench {
+// One board for the whole run of a target, built once because building it
+// (and the HwAccess constructor's bus scan) costs more than most inputs.
+// reset() gives the next input the memory as it was built, with no region
+// placed before, an empty port log and an empty variable store.
+class SharedBoard {
  public:
-  explicit BoardBench(const sim::BoardSpec& spec = leanSpec());
-  ~BoardBench();
-  BoardBench(const BoardBench&) = delete;
-  BoardBench& operator=(const BoardBench&) = delete;
+  SharedBoard(const sim::BoardSpec& spec, bool withHwAccess);
+  ~SharedBoard();
+  SharedBoard(const SharedBoard&) = delete;
+  SharedBoard& operator=(const SharedBoard&) = delete;
 
-  sim::Board board;
+  sim::Board& board() { return board_; }
+  void reset();
+
+ private:
+  sim::Board board_;
+  std::vector<sim::MemoryChunk> built_;
 };
 
 // A fresh folder under /tmp as drive C:. Only what it wrote itself is

@@ -35,6 +35,12 @@ const char* const DosPaths[] = {"\\UPDATE.EXE", "\\ABCDEFGH.EXE", "\\TOOLS\\UPDA
                                 "\\UPDATE~1.EXE", "\\A.EXE", "\\tools\\b.exe"};
 const size_t Names = sizeof HostNames / sizeof HostNames[0];
 
+sim::BoardSpec demoBoard() {
+  sim::BoardSpec spec = fuzz::leanSpec();
+  spec.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", RecordAt};
+  return spec;
+}
+
 Bytes romRecord(sim::Board& b) {
   Bytes r(RecordSize);
   for (size_t i = 0; i < RecordSize; ++i) r[i] = b.memory().read8(uint32_t(RecordAt + i));
@@ -93,9 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request[3] = uint8_t(request.size());
   }
 
-  sim::BoardSpec spec = fuzz::leanSpec();
-  spec.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", RecordAt};
-  sim::Board board(spec);
+  static fuzz::SharedBoard bench(demoBoard(), false);
+  bench.reset();
+  sim::Board& board = bench.board();
   Bytes before = romRecord(board);
   board.variables().set(sim::Variable{VariableName, VariableGuid, 7, request});
   board.warmRestart(drive.root());
