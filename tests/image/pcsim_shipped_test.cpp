@@ -1,0 +1,146 @@
+// The real PENNARO.EXE, run in pcsim as a shipped file made by pennaro-pack:
+// the lines of the model check, the refusals of another model and of an
+// older image, /X and /ALL, and a file without Place_Offset.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "image_files.h"
+#include "tool_run.h"
+
+namespace {
+
+using imagetest::Bytes;
+
+// The board's firmware: model DEMO-BOARD, oldest image accepted 2.00.
+const char BoardToml[] =
+    "name = \"image-checks\"\n"
+    "[firmware]\n"
+    "model = \"DEMO-BOARD\"\n"
+    "version = \"P2.05\"\n"
+    "date = \"2016/03/09\"\n"
+    "min_version = \"2.00\"\n"
+    "record_address = 0xF8000\n"
+    "[acpi]\n"
+    "smi_cmd = 0xB2\n";
+
+struct PcsimRun {
+  nlohmann::json report;
+  std::vector<std::string> lines;  // the standard output stream
+};
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+class ShippedFileInPcsim : public testing::Test {
+ protected:
+  // The shipped file with an image of the given model and version; without
+  // placeOffset, the image is appended to the program directly.
+  PcsimRun run(const std::string& model, const std::string& version, bool placeOffset,
+               const std::vector<std::string>& options) {
+    std::string dir = drive_.folder() + "/";
+    imagetest::writeFile(dir + "board.toml", Bytes(BoardToml, BoardToml + sizeof BoardToml - 1));
+    std::string image = dir + "image.bin";
+    imagetest::ToolRun made = imagetest::runPack({"make-image", "--output", image, "--size", "64K", "--model", model,
+                                                  "--version", version, "--date", "2017/01/02", "--min-version",
+                                                  "2.00", "--fill", "noise"});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    std::string shipped = dir + "C/PENNARO.EXE";
+    std::filesystem::create_directories(dir + "C");
+    if (placeOffset) {
+      imagetest::ToolRun packed = imagetest::runPack(
+          {"--exe", PENNARO_EXE, "--image", image, "--name", "NEWBIOS", "--output", shipped});
+      EXPECT_EQ(packed.exitCode, 0) << packed.err;
+    } else {
+      imagetest::writeFile(shipped, imagetest::concat({imagetest::readFile(PENNARO_EXE), imagetest::readFile(image)}));
+    }
+    std::vector<std::string> args = {"--quiet", "--board", dir + "board.toml", "--drive", dir + "C",
+                                     "--report", dir + "report.json", "--", "C:\\PENNARO.EXE", "/C"};
+    args.insert(args.end(), options.begin(), options.end());
+    imagetest::runProgram(PCSIM, args);
+    PcsimRun r;
+    Bytes raw = imagetest::readFile(dir + "report.json");
+    r.report = nlohmann::json::parse(std::string(raw.begin(), raw.end()), nullptr, false);
+    if (r.report.is_object()) r.lines = splitLines(r.report["stdout"].get<std::string>());
+    return r;
+  }
+  imagetest::Drive drive_;
+};
+
+const std::vector<std::string> CheckLines = {
+    "Program is finding ModelName...",
+    "ROMModelName = DEMO-BOARD",
+    "CurrentModelName = DEMO-BOARD",
+    "ROMModelName = DEMO-BOARD",
+    "ProjectMajorVersion = 2, ProjectMinorVersion = 5",
+    "CurBIOSMinMajor = 2, CurBIOSMinMinor = 0",
+};
+
+std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::vector<std::string> Passed = {"Program is finding Offset...", "Program is copying file, please wait..."};
+
+struct Case {
+  const char* name;
+  const char* model;
+  const char* version;
+  bool placeOffset;
+  std::vector<std::string> options;
+  std::vector<std::string> lines;
+  int exitCode;  // 0: the program did not end on its own (it went on to the restart)
+};
+
+const Case Cases[] = {
+    {"SameModel", "DEMO-BOARD", "P2.05", true, {}, plus(CheckLines, Passed), 0},
+    {"AnotherModel", "OTHER-BOARD", "P2.05", true, {},
+     {"Program is finding ModelName...", "ROMModelName = OTHER-BOARD", "CurrentModelName = DEMO-BOARD",
+      "ROMModelName = OTHER-BOARD", "The BIOS file does not support this model!!"},
+     1},
+    {"OlderImage", "DEMO-BOARD", "P1.99", true, {},
+     {"Program is finding ModelName...", "ROMModelName = DEMO-BOARD", "CurrentModelName = DEMO-BOARD",
+      "ROMModelName = DEMO-BOARD", "ProjectMajorVersion = 1, ProjectMinorVersion = 99",
+      "CurBIOSMinMajor = 2, CurBIOSMinMinor = 0", "The version of BIOS does not support this function!!"},
+     1},
+    {"XSkipsTheCheck", "OTHER-BOARD", "P1.00", true, {"/X"}, Passed, 0},
+    {"AllSkipsTheCheck", "OTHER-BOARD", "P1.00", true, {"/all"}, Passed, 0},
+    {"NoPlaceOffset", "DEMO-BOARD", "P2.05", false, {},
+     plus(CheckLines, {"Program is finding Offset...", "Could not find Place_Offset sturct !!"}), 1},
+};
+
+class ShippedFileCase : public ShippedFileInPcsim, public testing::WithParamInterface<Case> {};
+
+TEST_P(ShippedFileCase, RunsAsTheImageAndBoardDecide) {
+  const Case& c = GetParam();
+  PcsimRun r = run(c.model, c.version, c.placeOffset, c.options);
+  ASSERT_TRUE(r.report.is_object());
+  EXPECT_EQ(r.lines, c.lines);
+  if (c.exitCode) {
+    EXPECT_EQ(r.report["exitCode"], c.exitCode);
+  } else {
+    EXPECT_TRUE(r.report["exitCode"].is_null()) << r.report["exitCode"];
+  }
+}
+
+// One test per case, so that the slow runs can go side by side.
+INSTANTIATE_TEST_SUITE_P(Pcsim, ShippedFileCase, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
