@@ -26,6 +26,8 @@ Board::Board(const BoardSpec& spec)
 
 void Board::build() {
   memory_.addChunk(0, kConventionalSize, true, 0x00);
+  memory_.addChunk(kTextBase, kTextSize, true, 0x07);  // attribute bytes: light grey on black
+  for (uint32_t i = 0; i < kTextSize; i += 2) memory_.chunks().back().bytes[i] = ' ';
   memory_.addChunk(kRomBase, kRomSize, false, 0xFF);  // erased flash
   if (spec_.extendedMemory)
     memory_.addChunk(kExtendedBase, (spec_.extendedMemory + kPageSize - 1) & ~(kPageSize - 1), true, 0x00);
@@ -198,6 +200,8 @@ uint32_t Board::in(uint16_t port, unsigned size) {
     value = kbc_.readData();
   } else if (port == kSystemControlB) {
     value = kbc_.readSystemControl();
+  } else if (port == kCmosData) {
+    value = cmos_.read();
   }
   value &= mask;
   logPort(false, port, size, value);
@@ -214,6 +218,10 @@ void Board::out(uint16_t port, unsigned size, uint32_t value, const CpuRegisters
     kbc_.writeCommand(uint8_t(value));
   } else if (port == kKbcData) {
     kbc_.writeData(uint8_t(value));
+  } else if (port == kCmosIndex) {
+    cmos_.writeIndex(uint8_t(value));
+  } else if (port == kCmosData) {
+    cmos_.write(uint8_t(value));
   } else if (smiCmdPort() && port == *smiCmdPort()) {
     CpuRegisters none;
     handleSmi(port, uint8_t(value), regs ? *regs : none);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "sim/acpi_tables.h"
+#include "sim/cmos.h"
 #include "sim/cpu.h"
 #include "sim/firmware_record.h"
 #include "sim/kbc.h"
@@ -173,6 +174,7 @@ class Board {
   // ---- Devices.
   PciBus& pci() { return pci_; }
   KeyboardController& kbc() { return kbc_; }
+  Cmos& cmos() { return cmos_; }
   bool a20() const { return kbc_.a20(); }
   Cpu& cpu() { return cpu_; }
   // True when mechanism #1 decodes address bits 27..24 (AMD family 10h with
@@ -224,6 +226,7 @@ class Board {
   PhysicalMemory memory_;
   PciBus pci_;
   KeyboardController kbc_;
+  Cmos cmos_;
   Cpu cpu_;
   VariableStore variables_;
   Overlay overlay_;

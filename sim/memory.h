@@ -12,6 +12,8 @@ namespace sim {
 
 constexpr uint32_t kPageSize = 0x1000;         // 4 KB, the unit of every chunk
 constexpr uint32_t kConventionalSize = 0xA0000;  // 640 KB
+constexpr uint32_t kTextBase = 0xB8000;        // colour text memory, 32 KB
+constexpr uint32_t kTextSize = 0x8000;
 constexpr uint32_t kRomBase = 0xE0000;         // ROM area E0000h..FFFFFh
 constexpr uint32_t kRomSize = 0x20000;
 constexpr uint32_t kExtendedBase = 0x100000;   // RAM above 1 MB

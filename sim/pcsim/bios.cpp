@@ -11,6 +11,7 @@ namespace {
 constexpr uint16_t kEnter = 0x1C0D;  // scan code 1Ch, CR
 constexpr uint16_t kEscape = 0x011B;
 constexpr uint8_t kTextMode = 0x03;  // 80x25 colour text
+constexpr uint32_t kCursorPage0 = 0x450;  // BIOS data area: column, row of page 0
 
 std::string hex2(unsigned v) {
   char s[8];
@@ -49,6 +50,17 @@ std::deque<uint16_t> keyCodes(const std::string& text) {
 
 Bios::Bios(Session& s) : s_(s) {}
 
+Bios::Cell Bios::cell(int row, int column) const {
+  uint32_t a = sim::kTextBase + uint32_t(row * kColumns + column) * 2;
+  return Cell{char(s_.board.memory().read8(a)), s_.board.memory().read8(a + 1)};
+}
+
+void Bios::put(int row, int column, Cell c) {
+  uint32_t a = sim::kTextBase + uint32_t(row * kColumns + column) * 2;
+  s_.board.memory().write8(a, uint8_t(c.c));
+  s_.board.memory().write8(a + 1, c.attribute);
+}
+
 std::optional<uint16_t> Bios::takeKey() {
   if (auto k = s_.board.popKey()) return k;
   if (s_.typedKeys.empty()) return std::nullopt;
@@ -67,6 +79,8 @@ void Bios::setCursor(int row, int column) {
   if (row != row_) s_.consoleNewRow();
   row_ = row < 0 ? 0 : row >= kRows ? kRows - 1 : row;
   column_ = column < 0 ? 0 : column >= kColumns ? kColumns - 1 : column;
+  s_.write8(kCursorPage0, uint8_t(column_));  // the BIOS data area keeps it too
+  s_.write8(kCursorPage0 + 1, uint8_t(row_));
 }
 
 void Bios::scrollUp(int lines, uint8_t attribute, int top, int left, int bottom, int right) {
@@ -76,30 +90,34 @@ void Bios::scrollUp(int lines, uint8_t attribute, int top, int left, int bottom,
   if (lines == 0 || lines > height) lines = height;  // 0: clear the window
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c)
-      cells_[r][c] = r + lines <= bottom ? cells_[r + lines][c] : Cell{' ', attribute};
+      put(r, c, r + lines <= bottom ? cell(r + lines, c) : Cell{' ', attribute});
 }
 
 void Bios::teletype(char c) {
   switch (c) {
     case '\r':
-      column_ = 0;
+      setCursor(row_, 0);
       break;
     case '\n':
-      if (++row_ >= kRows) {
-        scrollUp(1, cells_[kRows - 1][0].attribute, 0, 0, kRows - 1, kColumns - 1);
-        row_ = kRows - 1;
+      if (row_ + 1 >= kRows) {
+        scrollUp(1, cell(kRows - 1, 0).attribute, 0, 0, kRows - 1, kColumns - 1);
+        setCursor(row_, column_);
+      } else {
+        setCursor(row_ + 1, column_);
       }
       break;
     case '\b':
-      if (column_ > 0) --column_;
+      if (column_ > 0) setCursor(row_, column_ - 1);
       break;
     case '\a':
       break;
     default:
-      cells_[row_][column_].c = c;
-      if (++column_ >= kColumns) {
-        column_ = 0;
+      put(row_, column_, Cell{c, cell(row_, column_).attribute});
+      if (column_ + 1 >= kColumns) {
+        setCursor(row_, 0);
         teletype('\n');
+      } else {
+        setCursor(row_, column_ + 1);
       }
   }
 }
@@ -122,14 +140,13 @@ void Bios::int10() {
     case 0x09:  // character AL with attribute BL, CX times, at the cursor, which stays
       for (uint32_t i = 0; i < (cx & 0xFFFF); ++i) {
         int at = column_ + int(i);
-        if (at < kColumns) cells_[row_][at] = Cell{char(al), uint8_t(bx)};
+        if (at < kColumns) put(row_, at, Cell{char(al), uint8_t(bx)});
         s_.writeConsole(char(al), uint8_t(bx));
       }
       break;
     case 0x0E: {  // teletype: the attribute already on screen stays
-      uint8_t attribute = cells_[row_][column_].attribute;
+      s_.writeConsole(char(al), cell(row_, column_).attribute);
       teletype(char(al));
-      s_.writeConsole(char(al), attribute);
       break;
     }
     case 0x0F:  // video mode: AL mode, AH columns, BH page

@@ -27,20 +27,20 @@ class Bios {
 
   int row() const { return row_; }
   int column() const { return column_; }
-  uint8_t attributeAt(int row, int column) const { return cells_[row][column].attribute; }
-  char charAt(int row, int column) const { return cells_[row][column].c; }
 
  private:
+  // The screen is the board's colour text memory at B8000h, page 0.
   struct Cell {
-    char c = ' ';
-    uint8_t attribute = 0x07;  // light grey on black
+    char c;
+    uint8_t attribute;
   };
+  Cell cell(int row, int column) const;
+  void put(int row, int column, Cell c);
   void setCursor(int row, int column);
   void scrollUp(int lines, uint8_t attribute, int top, int left, int bottom, int right);
   void teletype(char c);
 
   Session& s_;
-  Cell cells_[kRows][kColumns];
   int row_ = 0, column_ = 0;
 };
 

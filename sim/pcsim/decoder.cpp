@@ -104,6 +104,14 @@ Insn Decoder::decode(const uint8_t* bytes, uint32_t linear) const {
   r.override = x.prefix[1];
   r.fsOverride = x.prefix[1] == X86_PREFIX_FS;
   if (in->id == X86_INS_LFS) r.loadsFs = true;
+  for (int i = 0; i < x.op_count && r.memCount < 2; ++i) {
+    const cs_x86_op& op = x.operands[i];
+    if (op.type != X86_OP_MEM || in->id == X86_INS_LEA) continue;
+    bool addr32 = x.addr_size == 4;
+    if (!addr32 && op.mem.segment != X86_REG_FS) continue;  // 16-bit offsets stay within 64 KB
+    r.mem[r.memCount++] = MemOperand{static_cast<x86_reg>(op.mem.segment), static_cast<x86_reg>(op.mem.base),
+                                     static_cast<x86_reg>(op.mem.index), op.mem.scale, op.mem.disp, op.size, addr32};
+  }
   if ((in->id == X86_INS_MOV || in->id == X86_INS_POP) && x.op_count >= 1 && x.operands[0].type == X86_OP_REG &&
       x.operands[0].reg == X86_REG_FS)
     r.loadsFs = true;

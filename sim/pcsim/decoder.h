@@ -14,6 +14,18 @@
 
 namespace pcsim {
 
+// A memory operand that can reach beyond 64 KB or through FS: 32-bit
+// addressing or an FS override. The emulator checks its linear address
+// against the segment's limit and the A20 gate before the instruction runs.
+struct MemOperand {
+  x86_reg segment;  // X86_REG_FS etc.; X86_REG_INVALID: the default (DS, or SS for BP/SP bases)
+  x86_reg base, index;
+  int scale;
+  int64_t disp;
+  uint8_t size;     // bytes accessed
+  bool addr32;
+};
+
 struct Insn {
   bool valid = false;      // decodes at all
   bool on386 = false;      // a 386 (with a 387) executes it
@@ -23,6 +35,8 @@ struct Insn {
   bool stringOp = false;   // MOVS/CMPS/SCAS/LODS/STOS/INS/OUTS (ES:DI implied)
   bool rdmsr = false, wrmsr = false;
   uint8_t size = 0;
+  uint8_t memCount = 0;
+  MemOperand mem[2];
   std::string text;        // "mov eax, dword ptr fs:[ebx]"
 };
 

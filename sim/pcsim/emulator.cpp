@@ -9,10 +9,10 @@ namespace pcsim {
 
 namespace {
 constexpr uint32_t kResetVector = 0xFFFF0;  // FFFFh:0000h
-constexpr uint32_t kCheckedFrom = 0xA0000;   // accesses above conventional memory are checked
 constexpr uint32_t kA20Bit = 0x100000;
 constexpr uint32_t kCr0Pe = 0x1;             // CR0.PE: protected mode
 constexpr uint64_t kTop = 0x100000000ull;    // 4 GB
+constexpr uint32_t kIgnoredMsr = 0xC0011FFF;  // an index the core's own WRMSR passes over
 
 std::string hex(uint64_t v, int digits) {
   char s[24];
@@ -49,9 +49,11 @@ Emulator::Emulator(Session& s) : s_(s) {
   uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onIn), this, 1, 0, UC_X86_INS_IN);
   uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onOut), this, 1, 0, UC_X86_INS_OUT);
   uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onCpuid), this, 1, 0, UC_X86_INS_CPUID);
-  uc_hook_add(uc_, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(onMemory), this, kCheckedFrom,
-              kTop - 1);
   uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(onWriteProtected), this, 1, 0);
+  // The core stops before it executes the reset entry: the warm restart.
+  uint64_t exits[] = {kResetVector};
+  uc_ctl_exits_enable(uc_);
+  uc_ctl_set_exits(uc_, exits, 1);
   ok_ = true;
 }
 
@@ -102,6 +104,11 @@ void Emulator::run(const StartState& st) {
   while (s_.end == End::Running) {
     uc_err e = uc_emu_start(uc_, begin, kTop, 0, 0);
     if (s_.end != End::Running) break;
+    if (e == UC_ERR_OK && currentLinear() == kResetVector) {
+      s_.board.warmRestart(s_.options.drive);
+      s_.restart();
+      break;
+    }
     if (e != UC_ERR_OK) {
       s_.fail(std::string(uc_strerror(e)));
       break;
@@ -120,7 +127,7 @@ std::string Emulator::where() {
   uint32_t lin = currentInsn_ ? currentInsn_ : Session::linear(uint16_t(cs), uint16_t(ip));
   uint8_t bytes[16];
   for (int i = 0; i < 16; ++i) bytes[i] = s_.board.memory().read8(lin + i);
-  Insn in = decoder_.decode(bytes, lin);
+  Insn in = decoder_.decode(bytes, lin - cs * 16);  // branch targets as offsets in CS
   return hex(cs, 4) + ":" + hex(lin - cs * 16, 4) + " (" + hex(lin, 5) + "h): " + in.text;
 }
 
@@ -128,11 +135,6 @@ const Insn& Emulator::decodeAt(uint32_t linear) {
   uint8_t bytes[16];
   for (int i = 0; i < 16; ++i) bytes[i] = s_.board.memory().read8(linear + i);
   return decoder_.at(linear, bytes);
-}
-
-uint32_t Emulator::segmentBase(int reg) const {
-  if (reg == UC_X86_REG_FS) return s_.board.cpu().fsBase;
-  return s_.reg(reg) * 16;
 }
 
 // The instruction before this one loaded FS: in real mode the base follows
@@ -156,6 +158,11 @@ void Emulator::updateFsCache() {
   cpu.fsBase = uint32_t(d[2]) | uint32_t(d[3]) << 8 | uint32_t(d[4]) << 16 | uint32_t(d[7]) << 24;
 }
 
+// Unicorn cannot skip an instruction from a code hook, and its own RDMSR and
+// WRMSR know nothing of the board. So the board answers before the
+// instruction runs and the registers are put right before the next one:
+// RDMSR's EDX:EAX get the board's value, and WRMSR runs on a register index
+// the core ignores, ECX coming back afterwards.
 void Emulator::serveMsr(const Insn& insn) {
   uint32_t msr = s_.reg(UC_X86_REG_ECX);
   sim::Cpu& cpu = s_.board.cpu();
@@ -163,17 +170,25 @@ void Emulator::serveMsr(const Insn& insn) {
   if (insn.rdmsr) {
     uint64_t v = 0;
     ok = cpu.readMsr(msr, v);
-    s_.setReg(UC_X86_REG_EAX, uint32_t(v));
-    s_.setReg(UC_X86_REG_EDX, uint32_t(v >> 32));
+    msrFixup_ = MsrFixup{true, uint32_t(v), uint32_t(v >> 32), msr};
   } else {
     ok = cpu.writeMsr(msr, uint64_t(s_.reg(UC_X86_REG_EDX)) << 32 | s_.reg(UC_X86_REG_EAX));
+    msrFixup_ = MsrFixup{false, 0, 0, msr};
+    s_.setReg(UC_X86_REG_ECX, kIgnoredMsr);
   }
   if (!ok) {
     s_.fail("general protection fault: " + std::string(insn.rdmsr ? "RDMSR" : "WRMSR") + " of absent register " +
             hex(msr, 8) + "h");
-    return;
   }
-  s_.setReg(UC_X86_REG_IP, (s_.reg(UC_X86_REG_IP) + insn.size) & 0xFFFF);  // the board answered; skip it
+}
+
+void Emulator::finishMsr() {
+  if (msrFixup_->read) {
+    s_.setReg(UC_X86_REG_EAX, msrFixup_->eax);
+    s_.setReg(UC_X86_REG_EDX, msrFixup_->edx);
+  }
+  s_.setReg(UC_X86_REG_ECX, msrFixup_->ecx);
+  msrFixup_.reset();
 }
 
 void Emulator::onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
@@ -187,25 +202,25 @@ void Emulator::onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
         if (c.contains(uint32_t(w.address + i))) c.bytes[w.address + i - c.base] = w.old[i];
   }
   e.romWrites_.clear();
+  if (e.msrFixup_) e.finishMsr();
   if (e.fsLoadPending_) {
     e.updateFsCache();
     e.fsLoadPending_ = false;
   }
   e.currentInsn_ = uint32_t(address);
-  if (address == kResetVector) {
-    s.board.warmRestart(s.options.drive);
-    s.restart();
-    return;
-  }
-  if (++s.instructions > s.options.maxInstructions) {
+  s.trail[s.trailNext++ % Session::kTrail] = Session::Step{uint16_t(s.reg(UC_X86_REG_CS)), uint32_t(address)};
+  if (s.instructions >= s.options.maxInstructions) {
     s.fail("the instruction limit of " + std::to_string(s.options.maxInstructions) + " was reached");
     return;
   }
+  ++s.instructions;
   const Insn& insn = e.decodeAt(uint32_t(address));
   if (!insn.valid) return s.fail("undecodable instruction");
   if (!insn.on386) return s.fail("an instruction that a 386 lacks");
-  if (insn.rdmsr || insn.wrmsr) return e.serveMsr(insn);
+  if (insn.memCount) e.checkOperands(insn);
+  if (s.end != End::Running) return;
   e.fsLoadPending_ = insn.loadsFs;
+  if (insn.rdmsr || insn.wrmsr) e.serveMsr(insn);
 }
 
 void Emulator::onInterrupt(uc_engine*, uint32_t vector, void* self) {
@@ -252,45 +267,67 @@ int Emulator::onCpuid(uc_engine*, void* self) {
   return 1;  // the board's answer replaces the host processor's
 }
 
-void Emulator::checkAccess(uint64_t address, int size, bool write) {
-  Session& s = s_;
-  if ((address & kA20Bit) && !s.board.a20()) {
-    s.fail(std::string(write ? "write" : "read") + " of " + hex(address, 8) +
-           "h with the A20 gate off (a real machine would reach " + hex(address & ~uint64_t(kA20Bit), 8) + "h) at ");
-    return;
+namespace {
+// Capstone's register names to Unicorn's, for the registers an address uses.
+int ucRegister(x86_reg r) {
+  switch (r) {
+    case X86_REG_EAX: return UC_X86_REG_EAX;
+    case X86_REG_EBX: return UC_X86_REG_EBX;
+    case X86_REG_ECX: return UC_X86_REG_ECX;
+    case X86_REG_EDX: return UC_X86_REG_EDX;
+    case X86_REG_ESI: return UC_X86_REG_ESI;
+    case X86_REG_EDI: return UC_X86_REG_EDI;
+    case X86_REG_EBP: return UC_X86_REG_EBP;
+    case X86_REG_ESP: return UC_X86_REG_ESP;
+    case X86_REG_AX: return UC_X86_REG_AX;
+    case X86_REG_BX: return UC_X86_REG_BX;
+    case X86_REG_CX: return UC_X86_REG_CX;
+    case X86_REG_DX: return UC_X86_REG_DX;
+    case X86_REG_SI: return UC_X86_REG_SI;
+    case X86_REG_DI: return UC_X86_REG_DI;
+    case X86_REG_BP: return UC_X86_REG_BP;
+    case X86_REG_SP: return UC_X86_REG_SP;
+    case X86_REG_CS: return UC_X86_REG_CS;
+    case X86_REG_DS: return UC_X86_REG_DS;
+    case X86_REG_ES: return UC_X86_REG_ES;
+    case X86_REG_FS: return UC_X86_REG_FS;
+    case X86_REG_GS: return UC_X86_REG_GS;
+    case X86_REG_SS: return UC_X86_REG_SS;
+    default: return -1;
   }
-  const Insn* insn = decoder_.cached(currentInsn_);
-  if (!insn) return;
-  // The segments the instruction may use for this access.
-  int candidates[3];
-  int n = 0;
-  switch (insn->override) {
-    case 0x26: candidates[n++] = UC_X86_REG_ES; break;
-    case 0x2E: candidates[n++] = UC_X86_REG_CS; break;
-    case 0x36: candidates[n++] = UC_X86_REG_SS; break;
-    case 0x3E: candidates[n++] = UC_X86_REG_DS; break;
-    case 0x64: candidates[n++] = UC_X86_REG_FS; break;
-    case 0x65: candidates[n++] = UC_X86_REG_GS; break;
-    default:  // DS, or SS for BP- and SP-based addresses
-      candidates[n++] = UC_X86_REG_DS;
-      candidates[n++] = UC_X86_REG_SS;
-  }
-  if (insn->stringOp) candidates[n++] = UC_X86_REG_ES;
-  for (int i = 0; i < n; ++i) {
-    uint32_t base = segmentBase(candidates[i]);
-    uint32_t limit = candidates[i] == UC_X86_REG_FS ? s.board.cpu().fsLimit : 0xFFFF;
-    uint64_t offset = (address - base) & 0xFFFFFFFFu;
-    if (offset + uint64_t(size) - 1 <= limit) return;
-  }
-  uint32_t limit = insn->fsOverride ? s.board.cpu().fsLimit : 0xFFFF;
-  s.fail("general protection fault: " + std::string(write ? "write" : "read") + " of " + hex(address, 8) +
-         "h beyond the segment limit " + hex(limit, 8) + "h");
 }
+}  // namespace
 
-void Emulator::onMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* self) {
-  Emulator& e = *static_cast<Emulator*>(self);
-  if (e.s_.end != End::Running) return;
-  e.checkAccess(address, size, type == UC_MEM_WRITE);
+// Unicorn keeps no segment limits, and its memory hooks upset far returns in
+// 16-bit code; so an operand that can leave 64 KB is checked here, before the
+// instruction runs, from its address registers: against the limit of its
+// segment (FS as the program loaded it) and against the A20 gate.
+void Emulator::checkOperands(const Insn& insn) {
+  for (uint8_t i = 0; i < insn.memCount; ++i) {
+    const MemOperand& m = insn.mem[i];
+    uint32_t ea = uint32_t(m.disp);
+    if (m.base != X86_REG_INVALID) ea += s_.reg(ucRegister(m.base));
+    if (m.index != X86_REG_INVALID) ea += s_.reg(ucRegister(m.index)) * uint32_t(m.scale);
+    if (!m.addr32) ea &= 0xFFFF;
+    x86_reg seg = m.segment;
+    if (seg == X86_REG_INVALID)
+      seg = m.base == X86_REG_EBP || m.base == X86_REG_ESP || m.base == X86_REG_BP || m.base == X86_REG_SP
+                ? X86_REG_SS : X86_REG_DS;
+    bool fs = seg == X86_REG_FS;
+    uint32_t base = fs ? s_.board.cpu().fsBase : s_.reg(ucRegister(seg)) * 16;
+    uint32_t limit = fs ? s_.board.cpu().fsLimit : 0xFFFF;
+    uint32_t size = m.size ? m.size : 1;
+    if (uint64_t(ea) + size - 1 > limit) {
+      s_.fail("general protection fault: offset " + hex(ea, 8) + "h beyond the segment limit " + hex(limit, 8) + "h");
+      return;
+    }
+    uint32_t linear = base + ea;
+    if ((linear & kA20Bit) && !s_.board.a20()) {
+      s_.fail("access to " + hex(linear, 8) + "h with the A20 gate off (a real machine would reach " +
+              hex(linear & ~kA20Bit, 8) + "h)");
+      return;
+    }
+  }
 }
 
 bool Emulator::onWriteProtected(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* self) {

@@ -7,13 +7,15 @@
 // Unicorn does not enforce segment limits, so the emulator keeps FS's cached
 // base and limit itself: it watches every load of FS and, when CR0.PE is set
 // at that moment, takes base and limit from the descriptor in the table that
-// GDTR names. Every access above 640 KB is checked against the segment the
-// instruction uses; with the A20 gate off, an access with address bit 20 set
-// ends the run (a real machine would silently reach the first megabyte).
+// GDTR names. Every operand with a 32-bit address or an FS override is
+// checked against its segment's limit before the instruction runs; with the
+// A20 gate off, an access with address bit 20 set ends the run (a real
+// machine would silently reach the first megabyte).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "sim/pcsim/decoder.h"
@@ -49,7 +51,6 @@ class Emulator {
   static uint32_t onIn(uc_engine* uc, uint32_t port, int size, void* self);
   static void onOut(uc_engine* uc, uint32_t port, int size, uint32_t value, void* self);
   static int onCpuid(uc_engine* uc, void* self);
-  static void onMemory(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
   static bool onWriteProtected(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
   static uint64_t onEcamRead(uc_engine* uc, uint64_t offset, unsigned size, void* self);
   static void onEcamWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* self);
@@ -60,8 +61,8 @@ class Emulator {
   const Insn& decodeAt(uint32_t linear);
   void updateFsCache();
   void serveMsr(const Insn& insn);
-  void checkAccess(uint64_t address, int size, bool write);
-  uint32_t segmentBase(int reg) const;
+  void finishMsr();
+  void checkOperands(const Insn& insn);
   uint32_t currentLinear() const;
 
   Session& s_;
@@ -70,6 +71,11 @@ class Emulator {
   Decoder decoder_;
   InterruptHandler interrupt_;
   bool fsLoadPending_ = false;
+  struct MsrFixup {
+    bool read;
+    uint32_t eax, edx, ecx;
+  };
+  std::optional<MsrFixup> msrFixup_;
   uint32_t currentInsn_ = 0;  // linear address of the instruction being executed
   struct RomWrite {
     uint32_t address;

@@ -22,6 +22,8 @@ void setUpBiosArea(Session& s) {
   s.write16(0x413, 640);     // conventional memory in KB
   s.write8(0x449, 0x03);     // video mode
   s.write16(0x44A, 80);      // columns
+  s.write16(0x44C, 4000);    // bytes per page
+  s.write16(0x44E, 0);       // offset of the active page in text memory
   s.write16(0x463, 0x3D4);   // CRT controller port
   s.write8(0x484, 24);       // rows - 1
   s.write16(0x472, 0x0000);  // reset flag: a cold start came before

@@ -1,6 +1,7 @@
 // Building the report.
 #include "sim/pcsim/report.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace pcsim {
@@ -32,6 +33,14 @@ std::string reportJson(Session& s) {
   r["exitCode"] = s.end == End::Exit ? json(s.exitCode) : json(nullptr);
   r["restart"] = b.restart() ? json{{"resetFlag", b.restart()->resetFlag}} : json(nullptr);
   r["harnessError"] = s.end == End::HarnessError ? json(s.error) : json(nullptr);
+  json trail = json::array();  // CS and linear address of the last instructions, oldest first
+  for (size_t i = s.trailNext > Session::kTrail ? s.trailNext - Session::kTrail : 0; i < s.trailNext; ++i) {
+    const Session::Step& st = s.trail[i % Session::kTrail];
+    char t[32];
+    std::snprintf(t, sizeof t, "%04X %05Xh", st.cs, st.linear);
+    trail.push_back(t);
+  }
+  r["trail"] = trail;
   r["console"] = text(s.console);
   r["stdout"] = text(s.stdoutText);
   r["stderr"] = text(s.stderrText);

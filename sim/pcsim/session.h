@@ -50,6 +50,15 @@ class Session {
   uint64_t dosReadBytes = 0;
   uint64_t romWrites = 0;
 
+  // The last instructions executed, for the report of a harness error.
+  static constexpr size_t kTrail = 16;
+  struct Step {
+    uint16_t cs;
+    uint32_t linear;
+  };
+  Step trail[kTrail] = {};
+  size_t trailNext = 0;
+
   End end = End::Running;
   int exitCode = 0;
   std::string error;  // harness error, one line

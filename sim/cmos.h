@@ -1,0 +1,26 @@
+// The real-time clock's CMOS RAM behind ports 70h (index; bit 7 masks NMI)
+// and 71h (data): 128 bytes, the clock standing still at a fixed moment so
+// that runs repeat exactly.
+#pragma once
+
+#include <cstdint>
+
+namespace sim {
+
+constexpr uint16_t kCmosIndex = 0x70;
+constexpr uint16_t kCmosData = 0x71;
+
+class Cmos {
+ public:
+  Cmos();
+  void writeIndex(uint8_t value) { index_ = value & 0x7F; }  // bit 7: NMI mask
+  uint8_t read() const { return ram_[index_]; }
+  void write(uint8_t value);
+  uint8_t at(uint8_t index) const { return ram_[index & 0x7F]; }
+
+ private:
+  uint8_t index_ = 0;
+  uint8_t ram_[128] = {};
+};
+
+}  // namespace sim

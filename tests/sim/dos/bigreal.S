@@ -1,0 +1,67 @@
+# Big real mode as the update program sets it up: A20 through the keyboard
+# controller (bounded waits), the descriptor table, CR0.PE on, FS = 10h,
+# PE off, FS = 0; then flat reads of the ROM area, the configuration window
+# and memory above 1 MB. --defsym NOA20=1 leaves A20 off, NOFLAT=1 skips the
+# switch.
+        .code16
+        .include "macros.inc"
+        .text
+        .globl _start
+_start:
+        SETUP_DS
+.ifndef NOA20
+        call kbc_wait
+        movb $0xD1, %al
+        outb %al, $0x64
+        call kbc_wait
+        movb $0xDF, %al
+        outb %al, $0x60
+        call kbc_wait
+.endif
+.ifndef NOFLAT
+        movw $gdt, %bx
+        call linear_dsbx
+        movl %eax, gdtr + 2
+        cli
+        lgdtl gdtr
+        movl %cr0, %eax
+        orb $1, %al
+        movl %eax, %cr0
+        jmp 1f
+1:      movw $0x10, %bx
+        movw %bx, %fs
+        andb $0xFE, %al
+        movl %eax, %cr0
+        jmp 2f
+2:      xorw %bx, %bx
+        movw %bx, %fs
+        sti
+.else
+        xorw %bx, %bx
+        movw %bx, %fs
+.endif
+        addr32 movl %fs:0xF8000, %eax      # the firmware record's signature
+        call print_hex
+        addr32 movl %fs:0xE0000000, %eax   # bus 0 device 0: vendor and device
+        call print_hex
+        addr32 movl $0x12345678, %fs:0x100000
+        addr32 movl %fs:0x100000, %eax
+        call print_hex
+        addr32 movl %fs:0xFFFFFFFC, %eax   # nothing there
+        call print_hex
+        EXIT 0
+
+kbc_wait:                                  # at most 65536 status reads
+        movw $0, %cx
+1:      inb $0x64, %al
+        testb $2, %al
+        loopnz 1b
+        ret
+
+        .balign 8
+gdt:    .quad 0
+        .quad 0x00009A000000FFFF           # code: base 0, 64 KB
+        .quad 0x00CF92000000FFFF           # data: base 0, 4 GB
+gdtr:   .word 23
+        .long 0
+        .include "lib.inc"
