@@ -21,8 +21,8 @@ namespace {
 const uint32_t RomStart = 0xE0000;  // the root pointer lies in E0000h-FFFFFh
 const uint32_t RomEnd = 0x100000;
 const size_t MaxRegions = 16;
-const uint32_t MaxTable = 0xFFFF;   // longest table the directory reads
-const size_t HeaderSize = 36;       // a table header, and the RSDT's entries offset
+const uint32_t MaxTable = 0xFFFF;  // longest table the directory reads
+const size_t HeaderSize = 36;      // a table header, and the RSDT's entries offset
 
 struct Entry {
   uint32_t address;
@@ -165,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (const char* sig : {"FACP", "RSDT", "DSDT"}) checkLookup(tables, dir, b, sig);
   uint32_t unused = 0;
-  FUZZ_CHECK(!tables.findTable("FAC", unused, unused) && !tables.findTable("FACPX", unused, unused));
+  FUZZ_CHECK(!tables.findTable("FAC", unused, unused) &&
+             !tables.findTable("FACPX", unused, unused));
   return 0;
 }

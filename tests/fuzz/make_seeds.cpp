@@ -41,14 +41,16 @@ Bytes u16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
 Bytes u32(uint32_t v) { return u16(uint16_t(v)) + u16(uint16_t(v >> 16)); }
 Bytes piece(const Bytes& b) { return Bytes{uint8_t(b.size())} + b; }
 
-Bytes record(const std::string& model, const std::string& version, const std::string& minimum = "2.00") {
+Bytes record(const std::string& model, const std::string& version,
+             const std::string& minimum = "2.00") {
   sim::FirmwareSpec spec;
   spec.model = model;
   spec.version = version;
   spec.minVersion = minimum;
   sim::FirmwareRecord r{};
   std::string error;
-  if (!sim::buildFirmwareRecord(spec, r, error)) std::fprintf(stderr, "record: %s\n", error.c_str());
+  if (!sim::buildFirmwareRecord(spec, r, error))
+    std::fprintf(stderr, "record: %s\n", error.c_str());
   const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
   return Bytes(p, p + sizeof r);
 }
@@ -86,8 +88,9 @@ void imageScanSeeds() {
   // No MZ header: the whole file is data. A "$C" that opens no record, a
   // "$" close before the Place_Offset record, and a record cut by the end.
   Bytes r = record(" demo-board\t", "P2.05");
-  write("image_scan", "plain", Bytes{2, 5} + model + text("$$CX$C__$OFF") + placeOffset(7, "X") +
-                                   text("$C") + Bytes(r.begin(), r.begin() + 40));
+  write("image_scan", "plain",
+        Bytes{2, 5} + model + text("$$CX$C__$OFF") + placeOffset(7, "X") + text("$C") +
+            Bytes(r.begin(), r.begin() + 40));
 }
 
 void acpiWalkSeeds() {
@@ -97,21 +100,24 @@ void acpiWalkSeeds() {
                 region(fadt, sim::makeFadt(facs, dsdt, 0xB2)) + region(facs, sim::makeFacs()) +
                 region(dsdt, sim::makeDsdt());
   write("acpi_walk", "sound", Bytes{0} + sound);
-  write("acpi_walk", "revision2", Bytes{0} + region(rsdp, sim::makeRsdp(rsdt, 2)) +
-                                      region(rsdt, sim::makeRsdt({fadt, dsdt, 0, facs})) +
-                                      region(fadt, sim::makeFadt(0, dsdt, 0xB2)) + region(dsdt, sim::makeDsdt()));
+  write("acpi_walk", "revision2",
+        Bytes{0} + region(rsdp, sim::makeRsdp(rsdt, 2)) +
+            region(rsdt, sim::makeRsdt({fadt, dsdt, 0, facs})) +
+            region(fadt, sim::makeFadt(0, dsdt, 0xB2)) + region(dsdt, sim::makeDsdt()));
   // Cycles: an RSDT that lists itself, a FADT whose DSDT is the RSDT.
-  write("acpi_walk", "cycle", Bytes{0} + region(rsdp, sim::makeRsdp(rsdt, 0)) +
-                                  region(rsdt, sim::makeRsdt({rsdt, fadt})) +
-                                  region(fadt, sim::makeFadt(facs, rsdt, 0xB2)));
+  write("acpi_walk", "cycle",
+        Bytes{0} + region(rsdp, sim::makeRsdp(rsdt, 0)) +
+            region(rsdt, sim::makeRsdt({rsdt, fadt})) +
+            region(fadt, sim::makeFadt(facs, rsdt, 0xB2)));
   // A root pointer with a bad sum that option bit 0 repairs, and a table
   // whose length claims more than 64 KB.
   Bytes bad = sim::makeRsdp(rsdt, 0);
   bad[8] ^= 0x55;
   Bytes longRsdt = sim::makeRsdt({fadt});
   longRsdt[6] = 1;  // length + 10000h
-  write("acpi_walk", "sealed_long", Bytes{1} + region(rsdp, bad) + region(rsdt, longRsdt) +
-                                        region(fadt, sim::makeFadt(facs, dsdt, 0xB2)));
+  write("acpi_walk", "sealed_long",
+        Bytes{1} + region(rsdp, bad) + region(rsdt, longRsdt) +
+            region(fadt, sim::makeFadt(facs, dsdt, 0xB2)));
 }
 
 void biosInfoSeeds() {
@@ -129,31 +135,58 @@ void updateRequestSeeds() {
   write("update_request", "subdirectory", u16(0x000B) + rec + text("C:\\TOOLS\\UPDATE.EXE"));
   write("update_request", "root", u16(0x8001) + rec + text("C:\\UPDATE.EXE"));
   write("update_request", "short_name", u16(0x0020) + rec + text("c:\\update~1.exe"));
-  write("update_request", "own_copy", u16(0) + placeOffset(1, "UPDATE") + text("C:\\UPDATE\\UPDATE.EXE"));
+  write("update_request", "own_copy",
+        u16(0) + placeOffset(1, "UPDATE") + text("C:\\UPDATE\\UPDATE.EXE"));
 }
 
 // Opcodes of the String interpreter (string_fuzz.cpp).
-enum Op : uint8_t { Capacity, CString, Buffer, Char, Radix, Copy, Concat, Find, Erase, Trim, Mid,
-                    AfterKey, BeforeKey, AfterChar, FirstToken, Between, Format, Numbers, Output,
-                    Input, At, Compare, Parse };
+enum Op : uint8_t {
+  Capacity,
+  CString,
+  Buffer,
+  Char,
+  Radix,
+  Copy,
+  Concat,
+  Find,
+  Erase,
+  Trim,
+  Mid,
+  AfterKey,
+  BeforeKey,
+  AfterChar,
+  FirstToken,
+  Between,
+  Format,
+  Numbers,
+  Output,
+  Input,
+  At,
+  Compare,
+  Parse
+};
 
 void stringSeeds() {
   // The driver's path handling: "C:\TOOLS\UPDATE.EXE" after ":" and "\".
-  write("string", "paths", Bytes{CString, 0} + piece(text("C:\\TOOLS\\UPDATE.EXE")) +
-                               Bytes{CString, 1} + piece(text(":")) + Bytes{CString, 2} + piece(text("\\")) +
-                               Bytes{AfterKey, 0, 1, 3, AfterKey, 0, 2, 3, Find, 0, 2, 1, Compare, 0, 3});
+  write("string", "paths",
+        Bytes{CString, 0} + piece(text("C:\\TOOLS\\UPDATE.EXE")) + Bytes{CString, 1} +
+            piece(text(":")) + Bytes{CString, 2} + piece(text("\\")) +
+            Bytes{AfterKey, 0, 1, 3, AfterKey, 0, 2, 3, Find, 0, 2, 1, Compare, 0, 3});
   // Formatting into a capacity String, trimming, concatenation and search.
-  write("string", "format", Bytes{Capacity, 0} + u16(512) + Bytes{CString, 1} + piece(text("  P2.05 \t")) +
-                                Bytes{Format, 2, 1, 1} + u32(2016) + u32(0x09000003) + Bytes{'P', 1} +
-                                Bytes{Trim, 3, 1, 2, Concat, 0, 3, 2, Find, 0, 3, 0, Output, 0});
+  write("string", "format",
+        Bytes{Capacity, 0} + u16(512) + Bytes{CString, 1} + piece(text("  P2.05 \t")) +
+            Bytes{Format, 2, 1, 1} + u32(2016) + u32(0x09000003) + Bytes{'P', 1} +
+            Bytes{Trim, 3, 1, 2, Concat, 0, 3, 2, Find, 0, 3, 0, Output, 0});
   // Buffers with NULs, erasing, numbers read back.
-  write("string", "numbers", Bytes{Buffer, 0} + piece(text(std::string("0x1aF\0zz", 8))) + Bytes{8} +
-                                 Bytes{Parse, 0} + u32(7) + Bytes{CString, 1} + piece(text("010")) +
-                                 Bytes{Parse, 1} + u32(7) + Bytes{Erase, 1} + u16(2) + u16(1) +
-                                 Bytes{Radix, 2, 14} + u32(0xFFFF) + Bytes{1, Numbers, 3} + u32(74565) + Bytes{2, 4});
-  write("string", "delimiters", Bytes{CString, 0} + piece(text("a<b>c,d,")) + Bytes{Between, 0, '<', '>'} +
-                                    Bytes{AfterChar, 0, ',', 1, 0, FirstToken, 0, ',', 1} +
-                                    Bytes{Input, 0} + piece(text("xy\nz")) + Bytes{At, 0, 1, 'Q'});
+  write("string", "numbers",
+        Bytes{Buffer, 0} + piece(text(std::string("0x1aF\0zz", 8))) + Bytes{8} + Bytes{Parse, 0} +
+            u32(7) + Bytes{CString, 1} + piece(text("010")) + Bytes{Parse, 1} + u32(7) +
+            Bytes{Erase, 1} + u16(2) + u16(1) + Bytes{Radix, 2, 14} + u32(0xFFFF) +
+            Bytes{1, Numbers, 3} + u32(74565) + Bytes{2, 4});
+  write("string", "delimiters",
+        Bytes{CString, 0} + piece(text("a<b>c,d,")) + Bytes{Between, 0, '<', '>'} +
+            Bytes{AfterChar, 0, ',', 1, 0, FirstToken, 0, ',', 1} + Bytes{Input, 0} +
+            piece(text("xy\nz")) + Bytes{At, 0, 1, 'Q'});
 }
 
 void updateFacilitySeeds() {
@@ -168,8 +201,8 @@ void updateFacilitySeeds() {
   Bytes one = Bytes{0} + u16(uint16_t(file.size())) + file;
   write("update_facility", "applied", Bytes{0, 1} + one + Bytes{0} + request("\\UPDATE.EXE"));
   Bytes other = shipped(record("OTHER", "P2.10"));
-  write("update_facility", "other_model", Bytes{3, 1, 2} + u16(uint16_t(other.size())) + other + Bytes{2} +
-                                              request("\\X"));
+  write("update_facility", "other_model",
+        Bytes{3, 1, 2} + u16(uint16_t(other.size())) + other + Bytes{2} + request("\\X"));
   write("update_facility", "cut_header", Bytes{0, 0, 0} + Bytes{2, 0, 0, 9, 0});
 }
 

@@ -104,7 +104,9 @@ int getChar(void* c) {
   if (ch >= 0) ++static_cast<Source*>(c)->pos;
   return ch;
 }
-void collect(void* c, const char* text, uint16_t count) { static_cast<std::string*>(c)->append(text, count); }
+void collect(void* c, const char* text, uint16_t count) {
+  static_cast<std::string*>(c)->append(text, count);
+}
 
 uint32_t toULongOf(const std::string& t) {
   const char* p = t.c_str();
@@ -115,7 +117,9 @@ uint32_t toULongOf(const std::string& t) {
 }
 
 // The character at 1-based pos of the model, NUL behind its text.
-char charAt(const Model& m, int pos) { return size_t(pos - 1) < m.text.size() ? m.text[size_t(pos - 1)] : '\0'; }
+char charAt(const Model& m, int pos) {
+  return size_t(pos - 1) < m.text.size() ? m.text[size_t(pos - 1)] : '\0';
+}
 
 uint32_t toULongOrOf(const Model& m, uint32_t fallback) {
   bool hex = m.text.size() >= 2 && m.text[0] == '0' && (m.text[1] == 'x' || m.text[1] == 'X');
@@ -135,7 +139,8 @@ Model hexNormalizedOf(const Model& m) {
   for (int pos = first; pos <= m.length; ++pos) {
     char c = charAt(m, pos);
     if (pos == m.length && (c == 'h' || c == 'H')) break;
-    if (!std::isxdigit(static_cast<unsigned char>(c)) || out.size() - 2 >= 509) return Model{};  // 509: the scratch's digits
+    if (!std::isxdigit(static_cast<unsigned char>(c)) || out.size() - 2 >= 509)
+      return Model{};  // 509: the scratch's digits
     out += c;
   }
   return exact(out);
@@ -195,15 +200,30 @@ void Machine::format(int dst) {
   std::string want;
   String got;
   switch (in_.u8() % 6) {
-    case 0: got = String::format("%s", at); want = printed("%s", at); break;
-    case 1: got = String::format("%d/%02d/%02d", int(x & 0xFFFF), int(y & 0xFF), int(y >> 24));
-            want = printed("%d/%02d/%02d", int(x & 0xFFFF), int(y & 0xFF), int(y >> 24)); break;
-    case 2: got = String::format("%c%d.%02d%c", c, int(x & 0xFF), int(y & 0xFF), c);
-            want = printed("%c%d.%02d%c", c, int(x & 0xFF), int(y & 0xFF), c); break;
-    case 3: got = String::format("%-300s|%.5s|%s", at, bt, at); want = printed("%-300s|%.5s|%s", at, bt, at); break;
-    case 4: got = String::format("%08X %u %x %o %ld", x, y, x, y, long(int32_t(x)));
-            want = printed("%08X %u %x %o %ld", x, y, x, y, long(int32_t(x))); break;
-    default: got = String::format("%s = %s%%", at, bt); want = printed("%s = %s%%", at, bt); break;
+    case 0:
+      got = String::format("%s", at);
+      want = printed("%s", at);
+      break;
+    case 1:
+      got = String::format("%d/%02d/%02d", int(x & 0xFFFF), int(y & 0xFF), int(y >> 24));
+      want = printed("%d/%02d/%02d", int(x & 0xFFFF), int(y & 0xFF), int(y >> 24));
+      break;
+    case 2:
+      got = String::format("%c%d.%02d%c", c, int(x & 0xFF), int(y & 0xFF), c);
+      want = printed("%c%d.%02d%c", c, int(x & 0xFF), int(y & 0xFF), c);
+      break;
+    case 3:
+      got = String::format("%-300s|%.5s|%s", at, bt, at);
+      want = printed("%-300s|%.5s|%s", at, bt, at);
+      break;
+    case 4:
+      got = String::format("%08X %u %x %o %ld", x, y, x, y, long(int32_t(x)));
+      want = printed("%08X %u %x %o %ld", x, y, x, y, long(int32_t(x)));
+      break;
+    default:
+      got = String::format("%s = %s%%", at, bt);
+      want = printed("%s = %s%%", at, bt);
+      break;
   }
   put(dst, got, Model{want, String::FormatCapacity});
 }
@@ -212,14 +232,28 @@ void Machine::numbers(int dst) {
   uint32_t v = in_.u32();
   uint8_t digits = in_.u8() % 9;  // at most 8
   switch (in_.u8() % 8) {
-    case 0: put(dst, decString(v), exact(printed("%lu", (unsigned long)v))); break;
-    case 1: put(dst, decString(uint8_t(v)), exact(printed("%u", unsigned(uint8_t(v))))); break;
-    case 2: put(dst, octString(uint16_t(v)), exact(printed("%o", unsigned(uint16_t(v))))); break;
-    case 3: put(dst, hexString(uint16_t(v)), exact(printed("%04X", unsigned(uint16_t(v))))); break;
-    case 4: put(dst, hexStringDigits(v, digits), exact(printed("%.*X", int(digits), v))); break;
-    case 5: put(dst, hex0xString(v), exact(printed("0x%08X", v))); break;
-    case 6: put(dst, hexDecString(uint8_t(v)),
-                exact(printed("0x%02X (%u)", unsigned(uint8_t(v)), unsigned(uint8_t(v))))); break;
+    case 0:
+      put(dst, decString(v), exact(printed("%lu", (unsigned long)v)));
+      break;
+    case 1:
+      put(dst, decString(uint8_t(v)), exact(printed("%u", unsigned(uint8_t(v)))));
+      break;
+    case 2:
+      put(dst, octString(uint16_t(v)), exact(printed("%o", unsigned(uint16_t(v)))));
+      break;
+    case 3:
+      put(dst, hexString(uint16_t(v)), exact(printed("%04X", unsigned(uint16_t(v)))));
+      break;
+    case 4:
+      put(dst, hexStringDigits(v, digits), exact(printed("%.*X", int(digits), v)));
+      break;
+    case 5:
+      put(dst, hex0xString(v), exact(printed("0x%08X", v)));
+      break;
+    case 6:
+      put(dst, hexDecString(uint8_t(v)),
+          exact(printed("0x%02X (%u)", unsigned(uint8_t(v)), unsigned(uint8_t(v)))));
+      break;
     default: {
       std::string bits;
       for (int i = 15; i >= 0; --i) bits += (v >> i) & 1 ? '1' : '0';
@@ -264,10 +298,12 @@ void Machine::step() {
       if (in_.u8() & 1) {
         int16_t w = int16_t(v);
         bool minus = radix == 10 && w < 0;
-        put(a, String(w, radix), exact(radixText(minus ? uint32_t(-int32_t(w)) : uint16_t(w), radix, minus)));
+        put(a, String(w, radix),
+            exact(radixText(minus ? uint32_t(-int32_t(w)) : uint16_t(w), radix, minus)));
       } else {
         bool minus = radix == 10 && v < 0;
-        put(a, String(v, radix), exact(radixText(minus ? 0u - uint32_t(v) : uint32_t(v), radix, minus)));
+        put(a, String(v, radix),
+            exact(radixText(minus ? 0u - uint32_t(v) : uint32_t(v), radix, minus)));
       }
       break;
     }
@@ -286,7 +322,8 @@ void Machine::step() {
     case 6: {  // concatenation
       int b = pick(), c = pick();
       int length = std::min(model_[b].length + model_[c].length, MaxLength);
-      put(a, reg_[b] + reg_[c], Model{(model_[b].text + model_[c].text).substr(0, size_t(length)), length});
+      put(a, reg_[b] + reg_[c],
+          Model{(model_[b].text + model_[c].text).substr(0, size_t(length)), length});
       break;
     }
     case 7: {  // search
@@ -305,11 +342,21 @@ void Machine::step() {
     case 9: {  // trimming and case
       int b = pick();
       switch (in_.u8() % 5) {
-        case 0: put(a, reg_[b].trimmedLeft(), trimLeft(model_[b])); break;
-        case 1: put(a, reg_[b].trimmedRight(), trimRight(model_[b])); break;
-        case 2: put(a, reg_[b].trimmed(), trimRight(trimLeft(model_[b]))); break;
-        case 3: put(a, reg_[b].upper(), Model{mapped(model_[b].text, up), model_[b].length}); break;
-        default: put(a, reg_[b].lower(), Model{mapped(model_[b].text, low), model_[b].length}); break;
+        case 0:
+          put(a, reg_[b].trimmedLeft(), trimLeft(model_[b]));
+          break;
+        case 1:
+          put(a, reg_[b].trimmedRight(), trimRight(model_[b]));
+          break;
+        case 2:
+          put(a, reg_[b].trimmed(), trimRight(trimLeft(model_[b])));
+          break;
+        case 3:
+          put(a, reg_[b].upper(), Model{mapped(model_[b].text, up), model_[b].length});
+          break;
+        default:
+          put(a, reg_[b].lower(), Model{mapped(model_[b].text, low), model_[b].length});
+          break;
       }
       break;
     }
@@ -326,7 +373,8 @@ void Machine::step() {
       int k = pick(), d = pick();
       Model key = model_[k], fallback = model_[d];
       String result = s.afterKey(reg_[k], reg_[d]);
-      int p = findIn(Model{mapped(m.text, up), m.length}, Model{mapped(key.text, up), key.length}, false);
+      int p = findIn(Model{mapped(m.text, up), m.length}, Model{mapped(key.text, up), key.length},
+                     false);
       Model want = fallback;
       if (p != 0) {
         eraseIn(m, 1, p + key.length - 1);
@@ -338,7 +386,8 @@ void Machine::step() {
     case 12: {  // beforeKey
       int k = pick(), d = pick();
       String result = s.beforeKey(reg_[k], reg_[d]);
-      int p = findIn(Model{mapped(m.text, up), m.length}, Model{mapped(model_[k].text, up), model_[k].length}, false);
+      int p = findIn(Model{mapped(m.text, up), m.length},
+                     Model{mapped(model_[k].text, up), model_[k].length}, false);
       expect(result, p == 0 ? model_[d] : Model{m.text.substr(0, size_t(p - 1)), p - 1});
       break;
     }
@@ -348,12 +397,14 @@ void Machine::step() {
       std::string t = scratchOf(m);
       size_t at = c ? t.find(c) : std::string::npos;
       if (in_.u8() & 1) {
-        expect(s.afterChar(c, reg_[d]), at == std::string::npos ? model_[d] : exact(t.substr(at + 1)));
+        expect(s.afterChar(c, reg_[d]),
+               at == std::string::npos ? model_[d] : exact(t.substr(at + 1)));
       } else {
         Model want = model_[d];
         if (at != std::string::npos && at + 1 < t.size()) {
           std::string r = t.substr(at + 1);
-          for (size_t next; (next = r.find(c)) != std::string::npos && next + 1 < r.size();) r = r.substr(next + 1);
+          for (size_t next; (next = r.find(c)) != std::string::npos && next + 1 < r.size();)
+            r = r.substr(next + 1);
           want = exact(r);
         }
         expect(s.afterLastChar(c, reg_[d]), want);
@@ -366,7 +417,8 @@ void Machine::step() {
       std::string t = scratchOf(m);
       size_t start = c ? t.find_first_not_of(c) : (t.empty() ? std::string::npos : 0);
       Model want = model_[d];
-      if (start != std::string::npos) want = exact(t.substr(start, c ? t.find(c, start) - start : std::string::npos));
+      if (start != std::string::npos)
+        want = exact(t.substr(start, c ? t.find(c, start) - start : std::string::npos));
       expect(s.firstToken(c, reg_[d]), want);
       break;
     }
@@ -378,13 +430,18 @@ void Machine::step() {
       if (at != std::string::npos) {
         size_t start = at + 1;
         while (close && start < t.size() && t[start] == close) ++start;
-        if (start < t.size()) want = exact(t.substr(start, close ? t.find(close, start) - start : std::string::npos));
+        if (start < t.size())
+          want = exact(t.substr(start, close ? t.find(close, start) - start : std::string::npos));
       }
       expect(s.between(open, close), want);
       break;
     }
-    case 16: format(a); break;
-    case 17: numbers(a); break;
+    case 16:
+      format(a);
+      break;
+    case 17:
+      numbers(a);
+      break;
     case 18: {  // output
       std::string out;
       OutStream stream{collect, &out};
@@ -434,7 +491,8 @@ void Machine::step() {
       uint32_t fallback = in_.u32();
       FUZZ_CHECK(s.toULong() == toULongOf(m.text));
       FUZZ_CHECK(s.toULongOr(fallback) == toULongOrOf(m, fallback));
-      FUZZ_CHECK(s.toULongOr(int16_t(fallback)) == toULongOrOf(m, uint32_t(int32_t(int16_t(fallback)))));
+      FUZZ_CHECK(s.toULongOr(int16_t(fallback)) ==
+                 toULongOrOf(m, uint32_t(int32_t(int16_t(fallback)))));
       double d = s.toDouble(), want = std::strtod(m.text.c_str(), nullptr);
       FUZZ_CHECK(d == want || (std::isnan(d) && std::isnan(want)));
       expect(s.hexNormalized(), hexNormalizedOf(m));

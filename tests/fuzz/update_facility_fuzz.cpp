@@ -10,6 +10,7 @@
 // the named image holds behind the place offset.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,15 @@ using Bytes = std::vector<uint8_t>;
 
 const uint32_t RecordAt = 0xF8000;  // the board's firmware record
 const size_t RecordSize = 64;
-const size_t HeaderSize = 9;        // of the request, before the path
+const size_t HeaderSize = 9;  // of the request, before the path
 const std::u16string VariableName = u"KovLumUtility";
 const sim::Guid VariableGuid = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
                                 0x8E, 0x63, 0x2A, 0x1C, 0x9F, 0x07, 0xD4, 0xB2};
 // Host names of the files, and the DOS paths that name them.
-const char* const HostNames[] = {"UPDATE.EXE", "ABCDEFGH.EXE", "TOOLS/UPDATE.EXE",
-                                 "UPDATE~1.EXE", "a.exe", "TOOLS/B.EXE"};
-const char* const DosPaths[] = {"\\UPDATE.EXE", "\\ABCDEFGH.EXE", "\\TOOLS\\UPDATE.EXE",
-                                "\\UPDATE~1.EXE", "\\A.EXE", "\\tools\\b.exe"};
+const char* const HostNames[] = {"UPDATE.EXE",   "ABCDEFGH.EXE", "TOOLS/UPDATE.EXE",
+                                 "UPDATE~1.EXE", "a.exe",        "TOOLS/B.EXE"};
+const char* const DosPaths[] = {"\\UPDATE.EXE",   "\\ABCDEFGH.EXE", "\\TOOLS\\UPDATE.EXE",
+                                "\\UPDATE~1.EXE", "\\A.EXE",        "\\tools\\b.exe"};
 const size_t Names = sizeof HostNames / sizeof HostNames[0];
 
 sim::BoardSpec demoBoard() {
@@ -61,8 +62,8 @@ bool headerSound(const Bytes& d) {
 
 // Whether some written file holds record as its first record at or behind
 // the place offset.
-bool imageHolds(const std::vector<Bytes>& files, uint32_t placeOffset, const Bytes& record) {
-  for (const Bytes& f : files) {
+bool imageHolds(const std::map<size_t, Bytes>& files, uint32_t placeOffset, const Bytes& record) {
+  for (const auto& [name, f] : files) {
     if (placeOffset >= f.size()) continue;
     long at = sim::findRecordSignature(f.data(), f.size(), placeOffset);
     if (at >= 0 && size_t(at) + RecordSize <= f.size() &&
@@ -79,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   uint8_t options = in.u8();
   fuzz::DriveFolder drive;
-  std::vector<Bytes> files;
+  std::map<size_t, Bytes> files;  // by name: a name written again holds the later bytes
   for (uint8_t n = in.u8() % 5; n > 0; --n) {
-    const char* name = HostNames[in.u8() % Names];
-    files.push_back(in.bytes(in.u16()));
-    drive.write(name, files.back());
+    size_t name = in.u8() % Names;
+    files[name] = in.bytes(in.u16());
+    drive.write(HostNames[name], files[name]);
   }
   uint8_t chosen = in.u8();
   Bytes request = in.rest();
@@ -103,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bench.reset();
   sim::Board& board = bench.board();
   Bytes before = romRecord(board);
-  board.variables().set(sim::Variable{VariableName, VariableGuid, 7, request});
+  const uint32_t Attributes = 7;  // non-volatile, boot-service and runtime access
+  board.variables().set(sim::Variable{VariableName, VariableGuid, Attributes, request});
   board.warmRestart(drive.root());
 
   FUZZ_CHECK(board.restart().has_value() && board.restart()->resetFlag == 0);
