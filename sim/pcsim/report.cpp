@@ -42,6 +42,14 @@ std::string reportJson(Session& s) {
   }
   r["trail"] = trail;
   r["console"] = text(s.console);
+  json screen = json::array();  // the text screen at the end, row by row, trailing blanks dropped
+  for (uint32_t row = 0; row < 25; ++row) {
+    std::string line;
+    for (uint32_t col = 0; col < 80; ++col) line += char(b.memory().read8(sim::kTextBase + (row * 80 + col) * 2));
+    line.erase(line.find_last_not_of(' ') + 1);
+    screen.push_back(text(line));
+  }
+  r["screen"] = screen;
   r["stdout"] = text(s.stdoutText);
   r["stderr"] = text(s.stderrText);
 

@@ -192,10 +192,14 @@ TEST(BoardFile, BoardFromRawFilesBehavesLikeTheMachineDumped) {
 }
 
 TEST(BoardFile, RawRegionsGoOverGeneratedOnes) {
+  TempDir dir;
+  dir.write("zeros.bin", std::vector<uint8_t>(64, 0));
   sim::BoardSpec spec;
-  spec.firmware.emplace();
-  spec.firmware->model = "GEN";
-  spec.memory.push_back(sim::RawRegion{0xF8000, std::vector<uint8_t>(64, 0)});  // wipes the record
+  std::string error;
+  ASSERT_TRUE(sim::parseBoardText("[firmware]\nmodel = \"GEN\"\nrecord_address = 0xF8000\n"
+                                  "[[memory]]\naddress = 0xF8000\nfile = \"zeros.bin\"\n",  // wipes the record
+                                  dir.path, spec, error))
+      << error;
   sim::Board board(spec);
   EXPECT_FALSE(board.firmwareRecord().has_value());
 }

@@ -1,0 +1,301 @@
+// pcsim end to end: small DOS programs (dos/*.S) and, when the DOS build is
+// part of this build, the runtime's self-test and the update program itself.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "pcsim_run.h"
+#include "sim/board.h"
+#include "sim/board_toml.h"
+
+namespace {
+
+using pcsimtest::hex8;
+using pcsimtest::lines;
+using pcsimtest::Result;
+using pcsimtest::Workspace;
+
+const std::string kBoards = std::string(PENNARO_SOURCE_DIR) + "/boards/";
+const std::string kDemo = kBoards + "demo.toml";
+
+sim::Board boardFrom(const std::string& file) {
+  sim::BoardSpec spec;
+  std::string error;
+  EXPECT_TRUE(sim::loadBoardFile(file, spec, error)) << error;
+  return sim::Board(spec);
+}
+
+std::vector<uint8_t> record(const std::string& model, const std::string& version) {
+  sim::FirmwareRecord r;
+  std::string error;
+  EXPECT_TRUE(sim::buildFirmwareRecord({model, version, "2017/01/02", "2.00", 0}, r, error)) << error;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
+  return std::vector<uint8_t>(p, p + sizeof r);
+}
+
+TEST(PcsimConsole, RoutesStayApartAndTheExitCodeComesBack) {
+  Workspace w;
+  w.putProgram("HELLO.EXE", "HELLO.EXE");
+  Result r = w.run(kDemo, {}, "C:\\HELLO.EXE");
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.report["exitCode"], 7);
+  EXPECT_EQ(r.report["stdout"], "hello");
+  EXPECT_EQ(r.report["console"], "XXok");  // AH=09h wrote two, teletype then wrote over them
+  EXPECT_EQ(r.report["screen"][2], "   ok");
+  EXPECT_EQ(r.report["dosCalls"], 2);
+  EXPECT_NE(r.out.find("hello"), std::string::npos);  // pcsim shows both routes
+  EXPECT_NE(r.out.find("XXok"), std::string::npos);
+  Result again = w.run(kDemo, {"--quiet"}, "C:\\hello.exe");  // names without regard to case
+  EXPECT_EQ(again.out, "");
+  EXPECT_GT(r.report["instructions"].get<uint64_t>(), 0u);
+  EXPECT_EQ(again.report["instructions"], r.report["instructions"]);  // the count does not drift
+}
+
+TEST(PcsimProgram, EnvironmentAndCommandTailAsDosGivesThem) {
+  Workspace w;
+  w.putProgram("ENV.EXE", "TOOLS\\ENV.EXE");
+  Result r = w.run(kDemo, {"--quiet"}, "C:\\TOOLS\\env.exe", {"/C", "/x"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(lines(r.report["stdout"]), (std::vector<std::string>{" /C /x", "00000001", "C:\\TOOLS\\ENV.EXE"}));
+}
+
+// Big real mode as the program sets it up itself; a program that skips a
+// step fails as a real machine would (or, for A20, is caught where a real
+// machine would quietly read the wrong megabyte).
+TEST(PcsimBigRealMode, FlatSegmentA20AndTheirOmissions) {
+  sim::Board demo = boardFrom(kDemo);
+  struct Case {
+    const char* program;
+    int status;
+    std::vector<std::string> out;
+    const char* error;
+  } cases[] = {
+      {"BIGREAL.EXE", 0, {hex8(demo.read32(0xF8000)), hex8(demo.read32(0xE0000000)), "12345678", "ffffffff"}, ""},
+      {"NOA20.EXE", 2, {hex8(demo.read32(0xF8000)), hex8(demo.read32(0xE0000000))}, "A20 gate off"},
+      {"NOFLAT.EXE", 2, {}, "beyond the segment limit"},
+  };
+  for (const Case& c : cases) {
+    Workspace w;
+    w.putProgram(c.program, c.program);
+    Result r = w.run(kDemo, {"--quiet"}, std::string("C:\\") + c.program);
+    EXPECT_EQ(r.status, c.status) << c.program;
+    EXPECT_EQ(lines(r.report["stdout"]), c.out) << c.program;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.program << ": " << r.err;
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find("fs:["), std::string::npos) << r.err;  // the instruction, disassembled
+      EXPECT_EQ(r.report["harnessError"].get<std::string>() + "\n", r.err.substr(std::strlen("pcsim: "))) << c.program;
+    }
+  }
+}
+
+TEST(PcsimFiles, DosServicesAndTheDiskFaultsOfTheBoard) {
+  // Carry flag in bit 16, AX below: one line per step of dos/files.S.
+  const std::vector<std::string> normal = {
+      "00000005", "00000004", "00000000", "00000005", "00000004", "00000004", "00000000",
+      "00010002", "00010003", "00000005", "00000000", "00010002", "00010006", "00000000",
+      "00010008", "00000000", "00010008", "00000000", "00010009"};
+  struct Case {
+    const char* name;
+    const char* disk;
+    std::vector<std::pair<size_t, std::string>> differences;  // line index, value
+    int bytesRead;
+  } cases[] = {
+      {"no faults", "", {}, 4},
+      {"disk full after 3 bytes", "[disk]\nfree_bytes = 3\n", {{1, "00000003"}, {4, "00000003"}, {5, "00000003"}}, 3},
+      {"read error at byte 2, RO.TXT read-only", "[disk]\nread_error_at = 2\nread_only = [\"\\\\RO.TXT\"]\n",
+       {{4, "0001001e"}, {9, "00010005"}}, 0},
+  };
+  for (const Case& c : cases) {
+    Workspace w;
+    w.putProgram("FILES.EXE", "FILES.EXE");
+    w.putBytes("RO.TXT", {'r', 'o'});
+    std::string board = w.writeBoard(c.disk);
+    Result r = w.run(board, {"--quiet"}, "C:\\FILES.EXE");
+    std::vector<std::string> want = normal;
+    for (const auto& [at, value] : c.differences) want[at] = value;
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(lines(r.report["stdout"]), want) << c.name;
+    EXPECT_FALSE(w.exists("OUT.TXT")) << c.name;
+    EXPECT_EQ(r.report["dosReadBytes"], c.bytesRead) << c.name;
+  }
+}
+
+TEST(PcsimKeyboard, BufferFirstThenTypedKeysThenAHarnessError) {
+  Workspace w;
+  w.putProgram("KEYS.EXE", "KEYS.EXE");
+  Result r = w.run(kDemo, {"--quiet", "--keys", "a\\r"}, "C:\\KEYS.EXE");
+  EXPECT_EQ(lines(r.report["stdout"]),
+            (std::vector<std::string>{"00001e61", "00001e61", "00000000", "00003b00", "00001c0d"}));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--keys has none left"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("int 0x16"), std::string::npos) << r.err;
+}
+
+TEST(PcsimProcessor, ModelSpecificRegistersAndCpuidComeFromTheBoard) {
+  sim::Board amd = boardFrom(kBoards + "amd-family10h.toml");
+  uint64_t nbCfg = amd.cpu().msr(sim::kMsrNbCfg);
+  uint32_t vendor;
+  std::memcpy(&vendor, amd.cpu().spec().vendor.data(), 4);
+  Workspace w;
+  w.putProgram("MSR.EXE", "MSR.EXE");
+  Result r = w.run(kBoards + "amd-family10h.toml", {"--quiet"}, "C:\\MSR.EXE");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines(r.report["stdout"]),
+            (std::vector<std::string>{hex8(uint32_t(nbCfg)), hex8(uint32_t(nbCfg >> 32)), hex8(uint32_t(nbCfg)),
+                                      hex8(uint32_t(nbCfg >> 32) | 0x4000), hex8(vendor),
+                                      hex8(amd.cpu().cpuid(1).eax)}));
+  ASSERT_EQ(r.report["msrAccesses"].size(), 3u);
+  EXPECT_EQ(r.report["msrAccesses"][1]["value"], nbCfg | sim::kNbCfgExtCfg);
+
+  Result intel = w.run(kDemo, {"--quiet"}, "C:\\MSR.EXE");  // no such register there
+  EXPECT_EQ(intel.status, 2);
+  EXPECT_NE(intel.err.find("RDMSR of absent register C001001Fh"), std::string::npos) << intel.err;
+}
+
+TEST(PcsimHarness, FaultsAndMistakesEndWithStatus2AndOneLine) {
+  Workspace w;
+  w.putProgram("BAD386.EXE", "BAD386.EXE");
+  w.putProgram("SPIN.EXE", "SPIN.EXE");
+  std::string badBoard = w.writeBoard("[smi]\nhandler = \"never\"\n");
+  struct Case {
+    const char* name;
+    std::string board;
+    std::vector<std::string> options;
+    const char* program;
+    std::vector<const char*> errorParts;
+  } cases[] = {
+      {"486 instruction", kDemo, {}, "C:\\BAD386.EXE", {"386 lacks", "bswap eax", ":0006 ("}},
+      {"instruction limit", kDemo, {"--max-instructions", "1000"}, "C:\\SPIN.EXE", {"limit of 1000", "jmp"}},
+      {"program not on the drive", kDemo, {}, "C:\\NONE.EXE", {"not on the drive"}},
+      {"bad board file", badBoard, {}, "C:\\SPIN.EXE", {"smi.handler"}},
+      {"unknown option", kDemo, {"--turbo", "1"}, "C:\\SPIN.EXE", {"unknown option --turbo"}},
+  };
+  for (const Case& c : cases) {
+    Result r = w.run(c.board, c.options, c.program);
+    EXPECT_EQ(r.status, 2) << c.name;
+    for (const char* part : c.errorParts) EXPECT_NE(r.err.find(part), std::string::npos) << c.name << ": " << r.err;
+  }
+  Result spin = w.run(kDemo, {"--max-instructions", "1000"}, "C:\\SPIN.EXE");
+  EXPECT_EQ(spin.report["instructions"], 1000);
+  EXPECT_EQ(spin.report["exitCode"], nullptr);
+}
+
+// The update program's last steps by hand (dos/smi.S): the SMI stores the
+// request, "pause" takes a key, the restart runs the update facility, and
+// the next run finds the new firmware.
+struct Restart : ::testing::Test {
+  Workspace w;
+  std::string nvram = w.dir() + "/nvram.json";
+  void SetUp() override {
+    w.putProgram("SMI.EXE", "SMI.EXE");
+    w.putProgram("ENV.EXE", "ENV.EXE");
+    std::vector<uint8_t> ship(0x380, 0x90);  // the image begins at 300h, its record at 380h
+    std::vector<uint8_t> rec = record("DEMO-BOARD", "P2.10");
+    ship.insert(ship.end(), rec.begin(), rec.end());
+    ship.resize(0x600, 0xFF);
+    w.putBytes("SHIP.EXE", ship);
+  }
+};
+
+TEST_F(Restart, SmiPauseRestartAndTheNextStart) {
+  Result r = w.run(kDemo, {"--quiet", "--keys", "x", "--nvram", nvram}, "C:\\SMI.EXE");
+  EXPECT_EQ(r.status, 100) << r.err;
+  EXPECT_EQ(r.report["exitCode"], nullptr);
+  EXPECT_EQ(r.report["restart"]["resetFlag"], 0x1234);
+  EXPECT_EQ(lines(r.report["stdout"]),
+            (std::vector<std::string>{"00000000", "Press any key to continue . . .", "00000000", "00000000"}));
+  ASSERT_EQ(r.report["smis"].size(), 1u);
+  const nlohmann::json& smi = r.report["smis"][0];
+  EXPECT_EQ(smi["port"], 0xB2);
+  EXPECT_EQ(smi["ax"], 0x03EF);
+  EXPECT_EQ(smi["esi"].get<uint32_t>(), smi["ebx"].get<uint32_t>() + 32);
+  EXPECT_EQ(smi["name"], "KovLumUtility");
+  EXPECT_EQ(smi["guid"], "4E2A7C31-9B08-4D5F-8E63-2A1C9F07D4B2");
+  EXPECT_EQ(smi["attributes"], 7);
+  EXPECT_EQ(smi["size"], 27);
+  EXPECT_EQ(smi["data"], "0201001b00030000005c0053004800490050002e00450058004500");
+  EXPECT_EQ(r.report["variables"].size(), 0u);  // taken up by the update facility
+  EXPECT_EQ(r.report["update"]["applied"], true);
+  EXPECT_EQ(r.report["update"]["path"], "\\SHIP.EXE");
+  EXPECT_EQ(r.report["update"]["placeOffset"], 0x300);
+  EXPECT_EQ(r.report["update"]["flags"], 1);
+  EXPECT_EQ(r.report["firmware"]["version"], "P2.10");
+
+  Result next = w.run(kDemo, {"--quiet", "--nvram", nvram}, "C:\\ENV.EXE");
+  EXPECT_EQ(next.status, 0);
+  EXPECT_EQ(next.report["firmware"]["version"], "P2.10");
+  EXPECT_EQ(next.report["update"], nullptr);
+}
+
+TEST_F(Restart, HandlerThatDoesNotStoreLeavesNothingToUpdate) {
+  struct Case {
+    const char* handler;
+    const char* status;
+  } cases[] = {{"ignore", "00000003"}, {"busy", "00000087"}, {"status\"\nstatus = 0x0E\n#\"", "0000000e"}};
+  for (const Case& c : cases) {
+    std::string board = w.writeBoard(std::string("[acpi]\nsmi_cmd = 0xB2\n[firmware]\nmodel = \"DEMO-BOARD\"\n"
+                                                 "[smi]\nhandler = \"") + c.handler + "\"\n");
+    Result r = w.run(board, {"--quiet", "--keys", "x"}, "C:\\SMI.EXE");
+    EXPECT_EQ(r.status, 100) << c.handler << r.err;
+    EXPECT_EQ(lines(r.report["stdout"])[0], c.status) << c.handler;
+    EXPECT_EQ(r.report["update"], nullptr) << c.handler;
+    EXPECT_EQ(r.report["firmware"]["version"], "P2.05") << c.handler;
+  }
+}
+
+TEST_F(Restart, PauseWithoutAKeyIsAHarnessError) {
+  Result r = w.run(kDemo, {"--quiet", "--nvram", nvram}, "C:\\SMI.EXE");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("\"pause\" waits for a key"), std::string::npos) << r.err;
+  EXPECT_EQ(r.report["restart"], nullptr);
+}
+
+#ifdef PENNARO_DOS_DIR
+const std::string kDosDir = PENNARO_DOS_DIR;
+
+TEST(PcsimDosBuild, SelfTestPasses) {
+  Workspace w;
+  w.putFile(kDosDir + "/DOSTEST.EXE", "DOSTEST.EXE");
+  Result r = w.run(kDemo, {"--quiet"}, "C:\\DOSTEST.EXE", {"alpha", "/B"});
+  EXPECT_EQ(r.status, 0) << r.report["stdout"] << r.err;
+  EXPECT_NE(r.report["stdout"].get<std::string>().find("selftest: all groups passed"), std::string::npos);
+}
+
+TEST(PcsimDosBuild, PennaroRefusesABoardWithoutRecord) {
+  Workspace w;
+  w.putFile(kDosDir + "/PENNARO.EXE", "PENNARO.EXE");
+  Result r = w.run(kBoards + "no-record.toml", {"--quiet"}, "C:\\PENNARO.EXE");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.report["exitCode"], 1);
+  EXPECT_NE(r.report["console"].get<std::string>().find("This utility is not for this platform!"), std::string::npos);
+  EXPECT_TRUE(r.report["smis"].empty());
+}
+
+#ifdef PENNARO_PACK
+// The shipped file, built by pennaro-pack, from a folder: the program copies
+// itself to the root, stores the request, pauses, restarts; the update
+// facility flashes the image, and the next start shows the new version.
+TEST(PcsimDosBuild, ShippedFileUpdatesTheDemoBoard) {
+  Workspace w;
+  std::string image = w.dir() + "/image.bin", shipped = w.dir() + "/UPDATE.EXE";
+  std::string pack = PENNARO_PACK;
+  ASSERT_EQ(std::system((pack + " make-image --output " + image +
+                         " --size 64K --model DEMO-BOARD --version P2.10 --date 2017/01/02 --min-version 2.00"
+                         " >/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system((pack + " --exe " + kDosDir + "/PENNARO.EXE --image " + image +
+                         " --name NEWBIOS --output " + shipped + " >/dev/null").c_str()), 0);
+  w.putFile(shipped, "TOOLS\\UPDATE.EXE");
+  std::string nvram = w.dir() + "/nvram.json";
+  Result r = w.run(kDemo, {"--quiet", "--keys", "x", "--nvram", nvram}, "C:\\TOOLS\\UPDATE.EXE");
+  EXPECT_EQ(r.status, 100) << r.report["stdout"] << r.err;
+  EXPECT_TRUE(w.exists("NEWBIOS.EXE"));
+  EXPECT_EQ(r.report["update"]["applied"], true) << r.report["update"];
+  EXPECT_EQ(r.report["update"]["path"], "\\NEWBIOS.EXE");
+  EXPECT_EQ(r.report["firmware"]["version"], "P2.10");
+  Result again = w.run(kDemo, {"--quiet", "--nvram", nvram}, "C:\\TOOLS\\UPDATE.EXE", {"/C"});
+  EXPECT_EQ(again.report["firmware"]["version"], "P2.10");
+}
+#endif
+#endif
+
+}  // namespace
