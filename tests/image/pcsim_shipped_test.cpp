@@ -105,24 +105,27 @@ struct Case {
   bool placeOffset;
   std::vector<std::string> options;
   std::vector<std::string> lines;
-  int exitCode;  // 0: the program did not end on its own (it went on to the restart)
+  int exitCode;  // 0: the run ends in the warm restart
+  bool applied;  // the board's update facility took the image up at the restart
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 const Case Cases[] = {
-    {"SameModel", "DEMO-BOARD", "P2.05", true, {}, plus(CheckLines, Passed), 0},
+    {"SameModel", "DEMO-BOARD", "P2.05", true, {}, plus(CheckLines, Passed), 0, true},
     {"AnotherModel", "OTHER-BOARD", "P2.05", true, {},
      {"Program is finding ModelName...", "ROMModelName = OTHER-BOARD", "CurrentModelName = DEMO-BOARD",
       "ROMModelName = OTHER-BOARD", "The BIOS file does not support this model!!"},
-     1},
+     1, false},
     {"OlderImage", "DEMO-BOARD", "P1.99", true, {},
      {"Program is finding ModelName...", "ROMModelName = DEMO-BOARD", "CurrentModelName = DEMO-BOARD",
       "ROMModelName = DEMO-BOARD", "ProjectMajorVersion = 1, ProjectMinorVersion = 99",
       "CurBIOSMinMajor = 2, CurBIOSMinMinor = 0", "The version of BIOS does not support this function!!"},
-     1},
-    {"XSkipsTheCheck", "OTHER-BOARD", "P1.00", true, {"/X"}, Passed, 0},
-    {"AllSkipsTheCheck", "OTHER-BOARD", "P1.00", true, {"/all"}, Passed, 0},
+     1, false},
+    {"XSkipsTheCheck", "OTHER-BOARD", "P1.00", true, {"/X"}, Passed, 0, false},
+    {"AllSkipsTheCheck", "OTHER-BOARD", "P1.00", true, {"/all"}, Passed, 0, false},
     {"NoPlaceOffset", "DEMO-BOARD", "P2.05", false, {},
-     plus(CheckLines, {"Program is finding Offset...", "Could not find Place_Offset sturct !!"}), 1},
+     plus(CheckLines, {"Program is finding Offset...", "Could not find Place_Offset sturct !!"}), 1, false},
 };
 
 class ShippedFileCase : public ShippedFileInPcsim, public testing::WithParamInterface<Case> {};
@@ -136,6 +139,14 @@ TEST_P(ShippedFileCase, RunsAsTheImageAndBoardDecide) {
     EXPECT_EQ(r.report["exitCode"], c.exitCode);
   } else {
     EXPECT_TRUE(r.report["exitCode"].is_null()) << r.report["exitCode"];
+    EXPECT_FALSE(r.report["restart"].is_null());
+    ASSERT_TRUE(r.report["update"].is_object());
+    // The update facility reads the image at Place_Offset.Value; it refuses
+    // an image of another model, which only /X or /ALL let through here.
+    EXPECT_EQ(r.report["update"]["applied"], c.applied) << r.report["update"];
+    if (c.applied) {
+      EXPECT_EQ(r.report["update"]["newVersion"], c.version);
+    }
   }
 }
 
