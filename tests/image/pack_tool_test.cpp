@@ -119,6 +119,23 @@ TEST_F(PackTool, ValidNamesAndTheirBytes) {
   }
 }
 
+TEST_F(PackTool, WarnsWhenTheProgramsCheckWouldMissTheRecord) {
+  // A "$C" in the image name starts a candidate whose 64 bytes reach into
+  // the image and hide a record at its very start; a model name ending in a
+  // full stop never matches the board's model, which has none.
+  imagetest::writeFile(dir_ + "FIRST.BIN", imagetest::bytesOf(imagetest::makeRecord("TESTMODEL", 2, 5)));
+  imagetest::writeFile(dir_ + "DOT.BIN", imagetest::bytesOf(imagetest::makeRecord("TESTMODEL.", 2, 5)));
+  struct Case { const char* image; const char* name; bool warned; };
+  const Case cases[] = {{"FIRST.BIN", "A$C", true}, {"FIRST.BIN", "A$B", false}, {"DOT.BIN", "NEW", true},
+                        {"BIOS.BIN", "A$C", false}};
+  for (const Case& c : cases) {
+    imagetest::ToolRun run = runPack(args("PENNARO.EXE", c.image, c.name));
+    EXPECT_EQ(run.exitCode, 0) << c.image << " " << c.name;
+    EXPECT_EQ(run.err.find("warning: the program's model check would not accept") != std::string::npos, c.warned)
+        << c.image << " " << c.name << "\n" << run.err;
+  }
+}
+
 TEST_F(PackTool, HelpSaysWhatTheValueIs) {
   imagetest::ToolRun run = runPack({"--help"});
   EXPECT_EQ(run.exitCode, 0);
