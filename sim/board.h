@@ -188,6 +188,9 @@ class Board {
   void setSmiBehaviour(SmiBehaviour behaviour, uint8_t status = 0x01);
   const std::vector<SmiRecord>& smis() const { return smis_; }
   VariableStore& variables() { return variables_; }
+  // The variables as the program left them: at the warm restart, before the
+  // update facility took its request up; otherwise the store as it is.
+  std::vector<Variable> variablesLeft() const { return restart_ ? variablesAtRestart_ : variables_.all(); }
   // The valid record in the ROM area, if any (after an update: the new one).
   std::optional<FirmwareRecord> firmwareRecord();
   std::optional<uint32_t> firmwareRecordAddress() const { return recordAddress_; }
@@ -241,6 +244,7 @@ class Board {
   std::vector<uint64_t> portWrites_ = std::vector<uint64_t>(0x10000);
   std::deque<uint16_t> keys_;
   std::optional<RestartRecord> restart_;
+  std::vector<Variable> variablesAtRestart_;
   std::optional<UpdateResult> update_;
   std::string loadError_;
 };

@@ -27,6 +27,7 @@ std::string hex(uint32_t v) {
 
 void Board::warmRestart(const std::string& driveFolder) {
   restart_ = RestartRecord{uint16_t(memory_.read8(kResetFlag) | memory_.read8(kResetFlag + 1) << 8)};
+  variablesAtRestart_ = variables_.all();
   update_ = runUpdateFacility(driveFolder);
   std::string error;
   saveState(error);

@@ -70,7 +70,7 @@ std::string reportJson(Session& s) {
   }
   r["smis"] = smis;
   json vars = json::array();
-  for (const sim::Variable& v : b.variables().all()) {
+  for (const sim::Variable& v : b.variablesLeft()) {
     vars.push_back({{"name", sim::narrowName(v.name)},
                     {"guid", sim::guidText(v.guid)},
                     {"attributes", v.attributes},

@@ -214,7 +214,8 @@ TEST_F(Restart, SmiPauseRestartAndTheNextStart) {
   EXPECT_EQ(smi["attributes"], 7);
   EXPECT_EQ(smi["size"], 27);
   EXPECT_EQ(smi["data"], "0201001b00030000005c0053004800490050002e00450058004500");
-  EXPECT_EQ(r.report["variables"].size(), 0u);  // taken up by the update facility
+  ASSERT_EQ(r.report["variables"].size(), 1u);  // as the program left them, before the restart
+  EXPECT_EQ(r.report["variables"][0]["data"], smi["data"]);
   EXPECT_EQ(r.report["update"]["applied"], true);
   EXPECT_EQ(r.report["update"]["path"], "\\SHIP.EXE");
   EXPECT_EQ(r.report["update"]["placeOffset"], 0x300);
@@ -223,6 +224,7 @@ TEST_F(Restart, SmiPauseRestartAndTheNextStart) {
 
   Result next = w.run(kDemo, {"--quiet", "--nvram", nvram}, "C:\\ENV.EXE");
   EXPECT_EQ(next.status, 0);
+  EXPECT_TRUE(next.report["variables"].empty());  // the update facility took the request up
   EXPECT_EQ(next.report["firmware"]["version"], "P2.10");
   EXPECT_EQ(next.report["update"], nullptr);
 }

@@ -89,6 +89,8 @@ TEST_F(Update, GoodRequestFlashesTheImageRecordForTheNextStart) {
     ASSERT_TRUE(board.firmwareRecord().has_value());
     EXPECT_EQ(sim::recordVersion(*board.firmwareRecord()), "P2.10B");
     EXPECT_EQ(board.variables().find(u"KovLumUtility", kUpdateGuid), nullptr);
+    ASSERT_EQ(board.variablesLeft().size(), 1u);  // what the program left, for the report
+    EXPECT_EQ(board.variablesLeft()[0].name, u"KovLumUtility");
   }
   sim::Board next(spec);  // the same board description and nvram file
   ASSERT_TRUE(next.firmwareRecord().has_value());
