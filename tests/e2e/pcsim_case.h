@@ -1,0 +1,94 @@
+// One run of the real PENNARO.EXE in pcsim, prepared from a description:
+// a board file, a shipped file made by pennaro-pack (its Place_Offset record
+// patched where the case asks), a drive folder, the command line. Keeps
+// pcsim's exit status, its JSON report, what it echoed, and the drive's
+// files before and after.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace e2e {
+
+using Bytes = std::vector<uint8_t>;
+
+// The firmware image behind the program: one record, built by pennaro-pack.
+struct ImageSpec {
+  std::string model = "DEMO-BOARD";
+  std::string version = "P2.10";
+  std::string minVersion = "2.00";
+};
+
+struct ShippedSpec {
+  ImageSpec image;
+  std::string imageName = "ABCDEFGHI";  // written into Place_Offset.ImageName (11 bytes, NUL-padded)
+  bool placeOffset = true;              // false: the image directly behind the load image
+  std::optional<uint32_t> value;        // Place_Offset.Value; default: the image's offset
+};
+
+// A board of model DEMO-BOARD, firmware P2.05, oldest image accepted 2.00.
+struct BoardSpec {
+  bool record = true;
+  bool acpi = true;
+  std::string handler = "store";
+  std::optional<uint64_t> freeBytes;         // a disk that fills up
+  std::optional<uint32_t> readErrorInImage;  // a read that fails at this offset of the firmware image
+  std::vector<std::string> readOnly;         // DOS paths
+};
+
+struct Scenario {
+  std::string program;               // C:\...\NAME.EXE: where the shipped file lies
+  std::vector<std::string> options;
+  ShippedSpec file;
+  BoardSpec board;
+  std::map<std::string, Bytes> rootFiles;  // host names of files put in the root first
+  std::string keys;                        // typed for the pause
+  std::string nvram;                       // a host file that keeps the board's state between runs
+};
+
+struct Outcome {
+  int status = -1;            // pcsim's exit status: the DOS exit code, 100 after the restart, 2 harness error
+  nlohmann::json report;      // null when pcsim wrote none
+  std::string echo;           // pcsim's own output: console and standard output in the order written
+  std::string log;            // pcsim's standard error
+  Bytes program;              // the shipped file as placed on the drive
+  Bytes programAfter;
+  uint32_t imageOffset = 0;   // where the firmware image begins in the shipped file
+  Bytes value;                // Place_Offset.Value as it lies in the record
+  std::map<std::string, Bytes> rootAfter;   // files of the root directory, by host name, after the run
+  std::map<std::string, Bytes> rootBefore;
+  std::vector<std::string> stdoutLines;     // the standard output stream, split at its line ends
+};
+
+// A folder under the system's temporary folder, removed with the object.
+class WorkFolder {
+ public:
+  WorkFolder();
+  ~WorkFolder();
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Builds everything in work (which must be empty) and runs pcsim once.
+Outcome runScenario(const Scenario& s, const std::string& work);
+
+// The program path "C:\D...\UPDATE.EXE" of exactly length characters, from
+// nested directories of at most 8 characters each (DOS names are 8.3).
+std::string nestedProgramPath(size_t length);
+
+// The UpdateRequest as lower-case hex, composed from its fields.
+std::string requestHex(uint16_t flags, const Bytes& value, const std::string& requestPath);
+
+Bytes readFile(const std::string& path);
+void writeFile(const std::string& path, const Bytes& bytes);
+
+}  // namespace e2e

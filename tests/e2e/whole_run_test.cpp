@@ -1,0 +1,315 @@
+// The real PENNARO.EXE, shipped by pennaro-pack, run in pcsim from end to
+// end: where it lies decides the copy and the request path; the request as
+// the handler read it; the pause, the restart and the update; every exit
+// of the failure table and every refusal that keeps a bad run from half
+// doing its job, each with its message, its route and its exit code, the
+// program's file unchanged and no variable left behind.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "pcsim_case.h"
+
+namespace e2e {
+namespace {
+
+const int ExitFailure = 1;
+const int ExitRestart = 100;  // pcsim: the program ended in the warm restart
+
+// Console texts as the screen shows them: the program ends each console
+// line with a line feed and a carriage return, which move the cursor.
+const std::string Banner = "Pennaro v1.0.17";
+const std::string SetOk = "Set Varible Successfully !!";
+const std::string SetFail = "Set Varible Fail !!";
+const std::string Finding = "Program is finding Offset...";
+const std::string Copying = "Program is copying file, please wait...";
+const std::string Pause = "Press any key to continue . . .";
+const std::string BadName = "The image name in the Place_Offset struct is not a valid file name!!";
+const std::string TooLong = "The program path is longer than 49 characters: move the program to a shorter path!!";
+
+// The model check's lines for an image of model DEMO-BOARD.
+std::vector<std::string> checkLines(const std::string& major, const std::string& minor,
+                                    const std::string& minMinor = "0") {
+  return {"Program is finding ModelName...",
+          "ROMModelName = DEMO-BOARD",
+          "CurrentModelName = DEMO-BOARD",
+          "ROMModelName = DEMO-BOARD",
+          "ProjectMajorVersion = " + major + ", ProjectMinorVersion = " + minor,
+          "CurBIOSMinMajor = 2, CurBIOSMinMinor = " + minMinor};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+ShippedSpec named(const std::string& imageName) {
+  ShippedSpec s;
+  s.imageName = imageName;
+  return s;
+}
+
+ShippedSpec image(const std::string& model, const std::string& version) {
+  ShippedSpec s;
+  s.image.model = model;
+  s.image.version = version;
+  return s;
+}
+
+// A case's name as a test name: letters and digits only.
+template <typename Row>
+std::string rowName(const testing::TestParamInfo<Row>& info) {
+  std::string n;
+  for (char c : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return n;
+}
+
+// What every run must show, whatever its outcome: pcsim ran the program to
+// an end of its own, the banner came first and the console message (if
+// any) stands on the row below it, the standard output stream holds
+// exactly the lines expected, the program's file is as it was, the root
+// directory holds what it held plus the copy when one is expected, and the
+// variable store holds the request (hex; "" for none) as the program left
+// it at the restart or at its exit.
+void checkCommon(const Outcome& o, int status, const std::string& console, const std::vector<std::string>& out,
+                 const std::string& copy, size_t smis, const std::string& request) {
+  ASSERT_TRUE(o.report.is_object()) << "pcsim wrote no report: " << o.log;
+  EXPECT_EQ(o.status, status) << o.log;
+  EXPECT_TRUE(o.report["harnessError"].is_null()) << o.report["harnessError"];
+  EXPECT_EQ(o.report["console"], Banner + console);
+  std::vector<std::string> rows = {Banner};
+  if (!console.empty()) rows.push_back(console);
+  const nlohmann::json& screen = o.report["screen"];
+  ASSERT_GE(screen.size(), rows.size());
+  EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + rows.size()), rows);
+  for (size_t r = rows.size(); r < screen.size(); ++r) EXPECT_EQ(screen[r], "") << "screen row " << r;
+  EXPECT_EQ(o.stdoutLines, out);
+  EXPECT_TRUE(o.programAfter == o.program) << "the program's file changed";
+  std::map<std::string, Bytes> expected = o.rootBefore;
+  if (!copy.empty()) expected[copy] = o.program;  // the copy is byte-identical to the program's file
+  EXPECT_TRUE(o.rootAfter == expected) << "the root directory holds other files than expected";
+  EXPECT_EQ(o.report["smis"].size(), smis);
+  nlohmann::json variables = nlohmann::json::array();
+  if (!request.empty()) {
+    variables.push_back({{"name", "KovLumUtility"},
+                         {"guid", "4E2A7C31-9B08-4D5F-8E63-2A1C9F07D4B2"},
+                         {"attributes", 7},
+                         {"data", request}});
+  }
+  EXPECT_EQ(o.report["variables"], variables);
+}
+
+// ---- Runs that end in the restart.
+
+struct Success {
+  const char* name;
+  std::string program;
+  std::vector<std::string> options;
+  std::string keys;  // for the pause
+  ShippedSpec file;
+  std::vector<std::string> out;  // the standard output stream, line by line
+  std::string copy;              // host name of the copy in the root; "" for none
+  std::string request;           // UpdateRequest.Path
+  uint16_t flags;                // UpdateRequest.Flags
+  std::string literal;           // the whole request as hex, when the case gives it
+  bool applied;                  // the update facility applies the image
+};
+
+const std::vector<std::string> Checked = checkLines("2", "10");
+const std::vector<std::string> Passed = {Finding, Copying};
+
+const Success SuccessRows[] = {
+    {"subdirectory with the pause", "C:\\TOOLS\\UPDATE.EXE", {}, "x", named("ABCDEFGHI"),
+     Checked + Passed + std::vector<std::string>{Pause}, "ABCDEFGH.EXE", "\\ABCDEFGH.EXE", 0x0000, "", true},
+    {"subdirectory with C", "C:\\TOOLS\\UPDATE.EXE", {"/C"}, "", named("ABCDEFGHI"), Checked + Passed,
+     "ABCDEFGH.EXE", "\\ABCDEFGH.EXE", 0x0001, "", true},
+    {"root directory", "C:\\UPDATE.EXE", {"/C"}, "", named("ABCDEFGHI"), Checked + Passed, "", "\\UPDATE.EXE",
+     0x0001, "", true},
+    {"shortened name", "C:\\UPDATE~1.EXE", {"/C"}, "", named("NEWBIOS"), Checked + Passed, "NEWBIOS.EXE",
+     "\\NEWBIOS.EXE", 0x0001, "", true},
+    // The copy's name is the program's own file: no copy, the request names it.
+    {"copy onto the program itself", "C:\\UPDATE~1.EXE", {"/C"}, "", named("UPDATE~1"), Checked + Passed, "",
+     "\\UPDATE~1.EXE", 0x0001, "", true},
+    // /ALL skips the check of an image for another board; Place_Offset.Value
+    // names no image, so the update facility refuses the request.
+    {"the 21-byte request", "C:\\A.EXE", {"/ALL", "/C"}, "",
+     ShippedSpec{{"OTHER-BOARD", "P1.00", "2.00"}, "ABCDEFGHI", true, 0x12345678}, Passed, "", "\\A.EXE", 0x000B,
+     "020b0015" "78563412" "00" "5c00" "4100" "2e00" "4500" "5800" "4500", false},
+    {"X skips the check", "C:\\UPDATE.EXE", {"/X", "/C"}, "", image("OTHER-BOARD", "P1.00"), Passed, "",
+     "\\UPDATE.EXE", 0x0003, "", false},
+    {"program path of 49 characters", nestedProgramPath(49), {"/C"}, "", named("ABCDEFGHI"), Checked + Passed,
+     "ABCDEFGH.EXE", "\\ABCDEFGH.EXE", 0x0001, "", true},
+};
+
+void PrintTo(const Success& c, std::ostream* os) { *os << c.name; }
+
+class RunToTheRestart : public testing::TestWithParam<Success> {};
+
+TEST_P(RunToTheRestart, RequestRestartAndUpdate) {
+  const Success& c = GetParam();
+  WorkFolder work;
+  Scenario s{c.program, c.options, c.file, BoardSpec(), {}, c.keys, ""};
+  Outcome o = runScenario(s, work.path());
+  // The variable as the handler stored it, byte for byte.
+  std::string request = c.literal.empty() ? requestHex(c.flags, o.value, c.request) : c.literal;
+  checkCommon(o, ExitRestart, SetOk, c.out, c.copy, 1, request);
+
+  // The restart, then the update facility with the request.
+  ASSERT_TRUE(o.report["restart"].is_object());
+  EXPECT_EQ(o.report["restart"]["resetFlag"], 0x1234);
+  ASSERT_TRUE(o.report["update"].is_object());
+  EXPECT_EQ(o.report["update"]["applied"], c.applied) << o.report["update"]["reason"];
+  EXPECT_EQ(o.report["update"]["path"], c.request);
+  EXPECT_EQ(o.report["firmware"]["version"], c.applied ? c.file.image.version : "P2.05");
+
+  // The pause comes after the message of the stored variable, and only without /C.
+  size_t pause = o.echo.find(Pause);
+  EXPECT_EQ(pause != std::string::npos, !c.keys.empty());
+  if (pause != std::string::npos) {
+    EXPECT_LT(o.echo.find("Set Varible Successfully !!"), pause);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pcsim, RunToTheRestart, testing::ValuesIn(SuccessRows), rowName<Success>);
+
+// The flashed record is the board's from the next start on: a second run on
+// the kept state sees the new minimum version and refuses an image that the
+// old firmware accepted.
+TEST(NextStart, SeesTheFlashedRecord) {
+  WorkFolder state, first, second;
+  const std::string nvram = state.path() + "/nvram.json";
+  ShippedSpec newer = image("DEMO-BOARD", "P2.10");
+  newer.image.minVersion = "2.10";
+  Outcome o = runScenario({"C:\\UPDATE.EXE", {"/C"}, newer, BoardSpec(), {}, "", nvram}, first.path());
+  ASSERT_EQ(o.status, ExitRestart) << o.log;
+  ASSERT_EQ(o.report["update"]["applied"], true) << o.report["update"];
+
+  Outcome next = runScenario({"C:\\UPDATE.EXE", {"/C"}, image("DEMO-BOARD", "P2.05"), BoardSpec(), {}, "", nvram},
+                             second.path());
+  checkCommon(next, ExitFailure, "", checkLines("2", "5", "10") +
+                                         std::vector<std::string>{"The version of BIOS does not support this function!!"},
+              "", 0, "");
+  EXPECT_EQ(next.report["firmware"]["version"], "P2.10");
+}
+
+// ---- Runs that end with exit code 1.
+
+struct Failure {
+  const char* name;
+  std::string program;
+  std::vector<std::string> options;
+  ShippedSpec file;
+  BoardSpec board;
+  std::string readOnlyCopy;      // a read-only file of this name in the root
+  std::vector<std::string> out;  // the standard output stream, line by line
+  std::string console;           // after the banner
+  size_t smis;
+  std::string copy;              // a copy that stays: the failure came after it
+};
+
+BoardSpec handler(const char* behaviour) {
+  BoardSpec b;
+  b.handler = behaviour;
+  return b;
+}
+
+BoardSpec noRecord() {
+  BoardSpec b;
+  b.record = false;
+  return b;
+}
+
+BoardSpec diskFull(uint64_t freeBytes) {
+  BoardSpec b;
+  b.freeBytes = freeBytes;
+  return b;
+}
+
+BoardSpec readErrorInImage(uint32_t at) {
+  BoardSpec b;
+  b.readErrorInImage = at;
+  return b;
+}
+
+BoardSpec readOnly(const std::string& dosPath) {
+  BoardSpec b;
+  b.readOnly = {dosPath};
+  return b;
+}
+
+const std::string Tools = "C:\\TOOLS\\UPDATE.EXE";
+const std::vector<std::string> X = {"/X", "/C"};
+const std::vector<std::string> CopyFails = {Finding, Copying};
+std::vector<std::string> then(std::vector<std::string> lines, const std::string& last) {
+  lines.push_back(last);
+  return lines;
+}
+
+const Failure FailureRows[] = {
+    // The platform check comes before the options.
+    {"no firmware record", Tools, {"/?"}, named("NEWBIOS"), noRecord(), "", {},
+     "This utility is not for this platform!", 0, ""},
+    {"usage", Tools, {"/C", "/?", "/ALL"}, named("NEWBIOS"), BoardSpec(), "",
+     {"", "Usage: <Application Name>", "Usage: <Application Name> </C>", "Option :  /C    - For BIOS QT Aging"}, "", 0,
+     ""},
+    {"too many arguments", Tools, std::vector<std::string>(17, "/ME"), named("NEWBIOS"), BoardSpec(), "",
+     {"Too many arguments: at most 16 options are accepted!!"}, "", 0, ""},
+    {"another model", Tools, {"/C"}, image("OTHER-BOARD", "P2.10"), BoardSpec(), "",
+     {"Program is finding ModelName...", "ROMModelName = OTHER-BOARD", "CurrentModelName = DEMO-BOARD",
+      "ROMModelName = OTHER-BOARD", "The BIOS file does not support this model!!"},
+     "", 0, ""},
+    {"older image", Tools, {"/C"}, image("DEMO-BOARD", "P1.99"), BoardSpec(), "",
+     then(checkLines("1", "99"), "The version of BIOS does not support this function!!"), "", 0, ""},
+    {"no Place_Offset", Tools, {"/C"}, ShippedSpec{{}, "NEWBIOS", false, {}}, BoardSpec(), "",
+     then(checkLines("2", "10"), Finding) + std::vector<std::string>{"Could not find Place_Offset sturct !!"}, "", 0,
+     ""},
+    // The copy is made before the variable write; it stays when the write fails.
+    {"handler ignores the request", Tools, X, named("NEWBIOS"), handler("ignore"), "", CopyFails, SetFail, 1,
+     "NEWBIOS.EXE"},
+    {"handler answers 87h twice", Tools, X, named("NEWBIOS"), handler("busy"), "", CopyFails, SetFail, 2,
+     "NEWBIOS.EXE"},
+    {"disk full during the copy", Tools, X, named("NEWBIOS"), diskFull(20000), "",
+     then(CopyFails, "Could not write the copy of the program file (disk full?)!!"), "", 0, ""},
+    {"read error during the copy", Tools, X, named("NEWBIOS"), readErrorInImage(4096), "",
+     then(CopyFails, "Could not read the program file while copying it!!"), "", 0, ""},
+    {"read-only file in the copy's place", Tools, X, named("NEWBIOS"), readOnly("\\NEWBIOS.EXE"), "NEWBIOS.EXE",
+     then(CopyFails, "Could not create the copy of the program file in the root directory!!"), "", 0, ""},
+    {"empty image name", Tools, X, named(""), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"backslash in the image name", Tools, X, named("A\\B"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"slash in the image name", Tools, X, named("A/B"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"drive colon in the image name", Tools, X, named("C:NEW"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"star in the image name", Tools, X, named("NEW*"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"question mark in the image name", Tools, X, named("NEW?"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"full stop in the image name", Tools, X, named("NEW.BIN"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"blank in the image name", Tools, X, named("NEW BIOS"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"control character in the image name", Tools, X, named("NEW\x1B"), BoardSpec(), "", {Finding, BadName}, "", 0,
+     ""},
+    {"program path of 50 characters", nestedProgramPath(50), X, named("NEWBIOS"), BoardSpec(), "", {TooLong}, "", 0,
+     ""},
+    {"program path of 80 characters", nestedProgramPath(80), X, named("NEWBIOS"), BoardSpec(), "", {TooLong}, "", 0,
+     ""},
+};
+
+void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
+
+class RunThatFails : public testing::TestWithParam<Failure> {};
+
+TEST_P(RunThatFails, MessageRouteAndExitCode) {
+  const Failure& c = GetParam();
+  WorkFolder work;
+  Scenario s{c.program, c.options, c.file, c.board, {}, "", ""};
+  const std::string kept = "an older copy, read-only";
+  if (!c.readOnlyCopy.empty()) s.rootFiles[c.readOnlyCopy] = Bytes(kept.begin(), kept.end());
+  Outcome o = runScenario(s, work.path());
+  checkCommon(o, ExitFailure, c.console, c.out, c.copy, c.smis, "");
+  EXPECT_EQ(o.report["exitCode"], ExitFailure);
+  EXPECT_TRUE(o.report["restart"].is_null());
+  EXPECT_TRUE(o.report["update"].is_null());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pcsim, RunThatFails, testing::ValuesIn(FailureRows), rowName<Failure>);
+
+}  // namespace
+}  // namespace e2e
