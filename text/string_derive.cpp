@@ -85,7 +85,10 @@ String String::afterKey(String key, String defaultValue) {
   String upperKey = key.upper();
   int16_t p = upper().find(upperKey);
   if (p == 0) return defaultValue;
-  erase(1, static_cast<int16_t>(p + key.length_ - 1));
+  // With a key whose stored length exceeds its text the count can pass
+  // 32767; erase would cut it to the length anyway.
+  int32_t count = int32_t(p) + key.length_ - 1;
+  erase(1, static_cast<int16_t>(count < length_ ? count : length_));
   return *this;
 }
 

@@ -1,8 +1,10 @@
 // Strings of the longest stored length, 32767: the buffer of length + 1
-// bytes and every walk over the positions must get past the 16-bit limit.
+// bytes, every walk over the positions and every count made from a length
+// must get past the 16-bit limit.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "text/string.h"
@@ -52,6 +54,20 @@ TEST(LongestString, SearchesAndChecksStopAtItsEnd) {
   EXPECT_TRUE(std::isinf(full.toDoubleOr(7.0f)));
   String hex(("0x" + std::string(Longest - 2, 'f')).c_str());
   EXPECT_EQ(hex.toULongOr(7u), 0xFFFFFFFFu);
+}
+
+// A key of the longest stored length whose text is one character: the key
+// is found at position 2 of "ab", and everything up to and including it
+// goes, although position + key length - 1 is 32768.
+TEST(LongestString, AfterKeyWithTheLongestKeyRemovesThroughTheKey) {
+  String key(Longest);
+  std::strcpy(key.text(), "b");
+  String source("ab");
+  String rest = source.afterKey(key, String("default"));
+  EXPECT_EQ(source.length(), 0);
+  EXPECT_EQ(textOf(source), "");
+  EXPECT_EQ(rest.length(), 0);
+  EXPECT_EQ(textOf(rest), "");
 }
 
 }  // namespace
