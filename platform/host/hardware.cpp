@@ -157,10 +157,11 @@ uint16_t pushKeystroke(uint16_t keyCode) {
 
 uint32_t linearAddress(const void* object) {
   const uint8_t* p = static_cast<const uint8_t*>(object);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
   for (uint32_t i = 0; i < host::kHostWindows; ++i) {
-    const uint8_t* h = host::windows[i].host;
-    if (h && p >= h && uint64_t(p - h) < host::kHostWindowReach)
-      return host::kHostWindowBase + i * host::kHostWindowSize + uint32_t(p - h);
+    const uintptr_t h = reinterpret_cast<uintptr_t>(host::windows[i].host);
+    if (h && at >= h && at - h < host::kHostWindowReach)
+      return host::kHostWindowBase + i * host::kHostWindowSize + uint32_t(at - h);
   }
   uint32_t i = host::nextWindow;
   host::nextWindow = (host::nextWindow + 1) % host::kHostWindows;
