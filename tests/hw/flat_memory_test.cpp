@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hw/descriptor_table.h"
 #include "hw_board.h"
 #include "platform/host/host.h"
 
@@ -24,6 +25,14 @@ std::vector<sim::PortAccess> kbcWrites(const sim::Board& board) {
   for (const sim::PortAccess& a : board.portLog())
     if (a.write && (a.port == sim::kKbcData || a.port == sim::kKbcCommand)) writes.push_back(a);
   return writes;
+}
+
+// The bytes LGDT sees: null, 16-bit code (never loaded), flat 4 GB data.
+TEST(FlatMemoryTables, DescriptorTemplateInMemoryOrder) {
+  const uint8_t want[24] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,   // 00h
+                            0xFF, 0xFF, 0x00, 0x00, 0x00, 0x9A, 0x00, 0x00,   // 08h
+                            0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0xCF, 0x00};  // 10h
+  EXPECT_EQ(memcmp(&flatDescriptorTemplate, want, sizeof want), 0);
 }
 
 TEST(FlatMemorySetUp, SwitchesA20OnAndLoadsTheFlatSegment) {
