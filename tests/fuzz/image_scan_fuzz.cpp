@@ -38,11 +38,14 @@ struct Reader {
   }
 };
 
+// The end of the load image that an MZ header declares: pages of 512 bytes,
+// the last one used up to its byte count (0: whole).
 uint32_t appendedStart(const Bytes& f) {
   if (f.size() < 28 || f[0] != 'M' || f[1] != 'Z') return 0;  // 28: the MZ header
   uint32_t lastPage = f[2] | f[3] << 8, pages = f[4] | f[5] << 8;
+  const uint32_t Page = 512;
   if (pages == 0) return 0;
-  return lastPage == 0 ? pages * 512 : pages * 512 - 512 + lastPage;
+  return lastPage == 0 ? pages * Page : pages * Page - Page + lastPage;
 }
 
 bool startsWith(const uint8_t* p, const char* sig) { return std::equal(sig, sig + 8, p); }
