@@ -188,9 +188,9 @@ TEST(NextStart, SeesTheFlashedRecord) {
 
   Outcome next = runScenario({"C:\\UPDATE.EXE", {"/C"}, image("DEMO-BOARD", "P2.05"), BoardSpec(), {}, "", nvram},
                              second.path());
-  checkCommon(next, ExitFailure, "", checkLines("2", "5", "10") +
-                                         std::vector<std::string>{"The version of BIOS does not support this function!!"},
-              "", 0, "");
+  std::vector<std::string> refused = checkLines("2", "5", "10");
+  refused.push_back("The version of BIOS does not support this function!!");
+  checkCommon(next, ExitFailure, "", refused, "", 0, "");
   EXPECT_EQ(next.report["firmware"]["version"], "P2.10");
 }
 
