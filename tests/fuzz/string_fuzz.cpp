@@ -61,12 +61,20 @@ int findIn(const Model& hay, const Model& key, bool fold) {
   for (int i = 1; i <= hay.length && i <= tl + 1; ++i) {
     if (i == tl + 1) return key.length == 0 ? i : 0;
     if (key.length == 0) return i;
-    std::string rest = h.substr(size_t(i - 1));
-    bool prefix = rest.compare(0, k.size(), k) == 0;
-    bool ends = int(k.size()) == key.length || rest.size() == k.size();
+    size_t at = size_t(i - 1);
+    bool prefix = h.compare(at, k.size(), k) == 0;
+    bool ends = int(k.size()) == key.length || h.size() - at == k.size();
     if (prefix && ends) return i;
   }
   return 0;
+}
+
+// The search compares up to the key's text at every position of the text:
+// two texts of 32767 characters take a billion steps, and one input could
+// run for minutes. Searches above a budget of steps are left out.
+bool searchable(const Model& hay, const Model& key) {
+  const size_t Budget = size_t(1) << 24;  // 16M character comparisons
+  return hay.text.size() * (key.text.size() + 1) <= Budget;
 }
 
 void eraseIn(Model& m, int pos, int count) {
@@ -329,6 +337,7 @@ void Machine::step() {
     case 7: {  // search
       int b = pick();
       bool fold = in_.u8() & 1;
+      if (!searchable(m, model_[b])) break;
       int16_t at = fold ? s.findNoCase(reg_[b]) : s.find(reg_[b]);
       FUZZ_CHECK(at == findIn(m, model_[b], fold));
       break;
@@ -371,6 +380,7 @@ void Machine::step() {
     }
     case 11: {  // afterKey: edits its source too
       int k = pick(), d = pick();
+      if (!searchable(m, model_[k])) break;
       Model key = model_[k], fallback = model_[d];
       String result = s.afterKey(reg_[k], reg_[d]);
       int p = findIn(Model{mapped(m.text, up), m.length}, Model{mapped(key.text, up), key.length},
@@ -385,6 +395,7 @@ void Machine::step() {
     }
     case 12: {  // beforeKey
       int k = pick(), d = pick();
+      if (!searchable(m, model_[k])) break;
       String result = s.beforeKey(reg_[k], reg_[d]);
       int p = findIn(Model{mapped(m.text, up), m.length},
                      Model{mapped(model_[k].text, up), model_[k].length}, false);
