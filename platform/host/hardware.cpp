@@ -119,6 +119,9 @@ void enterBigRealMode(const void* gdtr) {
   // limit stays as the descriptor set it.
   cpu.fsLimit = segLimit;
   cpu.fsBase = 0;
+  // The table was the caller's stack copy and dies on return: its window
+  // must not go on showing a dead frame in conventional memory.
+  host::clearHostWindows();
 }
 
 uint8_t flatRead8(uint32_t address) { return uint8_t(host::flatRead(address, 1)); }

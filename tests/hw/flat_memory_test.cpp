@@ -154,3 +154,13 @@ TEST(FlatMemoryAccess, BlockCopiesBothWaysAndCountZeroTouchesNothing) {
 }
 
 }  // namespace
+
+// The descriptor table lives on the stack of the set-up only: after it no
+// host window may show that dead frame in conventional memory.
+TEST(FlatMemoryHost, NoWindowOutlivesTheDescriptorTable) {
+  hwtest::HwBoard hb;
+  EXPECT_EQ(plat::host::hostWindowByte(plat::host::kHostWindowBase), nullptr);
+  for (uint32_t a = plat::host::kHostWindowBase; a < 0xA0000; a += 0x1000) {
+    EXPECT_EQ(hb.hw->readMem8(a), 0x00) << std::hex << a;  // plain RAM of the board
+  }
+}
