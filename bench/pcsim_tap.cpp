@@ -83,12 +83,12 @@ int main(int argc, char** argv) {
   options.program = argv[i + 1];
   for (i += 2; i < argc; ++i) options.args.push_back(argv[i]);
 
-  sim::BoardSpec spec;
+  sim::BoardSpec desc;
   std::string error;
-  if (!sim::loadBoardFile(options.boardFile, spec, error)) return harness(error);
+  if (!sim::loadBoardFile(options.boardFile, desc, error)) return harness(error);
   std::unique_ptr<sim::Board> board;
   try {
-    board = std::make_unique<sim::Board>(spec);
+    board = std::make_unique<sim::Board>(desc);
   } catch (const std::invalid_argument& e) {
     return harness(options.boardFile + ": " + e.what());
   }

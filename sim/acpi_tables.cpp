@@ -76,13 +76,13 @@ Bytes makeFacs() {
 
 Bytes makeDsdt() { return makeTable("DSDT", Bytes()); }
 
-AcpiLayout acpiLayout(const AcpiSpec& spec) {
+AcpiLayout acpiLayout(const AcpiSpec& desc) {
   AcpiLayout l;
-  l.rsdp = spec.rsdpAddress;
-  l.rsdt = spec.tablesAddress;
-  l.fadt = spec.tablesAddress + 0x40;   // RSDT with one entry is 40 bytes
-  l.facs = spec.tablesAddress + 0x100;  // the FACS wants 64-byte alignment
-  l.dsdt = spec.tablesAddress + 0x140;
+  l.rsdp = desc.rsdpAddress;
+  l.rsdt = desc.tablesAddress;
+  l.fadt = desc.tablesAddress + 0x40;   // RSDT with one entry is 40 bytes
+  l.facs = desc.tablesAddress + 0x100;  // the FACS wants 64-byte alignment
+  l.dsdt = desc.tablesAddress + 0x140;
   return l;
 }
 

@@ -33,6 +33,6 @@ Bytes makeDsdt();  // an empty definition block
 struct AcpiLayout {
   uint32_t rsdp, rsdt, fadt, facs, dsdt;
 };
-AcpiLayout acpiLayout(const AcpiSpec& spec);
+AcpiLayout acpiLayout(const AcpiSpec& desc);
 
 }  // namespace sim

@@ -1,4 +1,4 @@
-// The board: construction from a spec, the processor's view of memory, the
+// The board: construction from its description, the processor's view of memory, the
 // I/O port decoder and the BIOS keyboard buffer.
 #include "sim/board.h"
 
@@ -15,12 +15,12 @@ constexpr size_t kKeyBufferSize = 15;                  // 16 slots, one always f
 constexpr uint32_t kA20Bit = 0x100000;                 // address bit 20
 }  // namespace
 
-Board::Board(const BoardSpec& spec)
-    : spec_(spec),
-      kbc_(spec.kbcPresent, spec.a20On),
-      cpu_(spec.cpu),
-      smiBehaviour_(spec.smiBehaviour),
-      smiStatus_(spec.smiStatus) {
+Board::Board(const BoardSpec& desc)
+    : spec_(desc),
+      kbc_(desc.kbcPresent, desc.a20On),
+      cpu_(desc.cpu),
+      smiBehaviour_(desc.smiBehaviour),
+      smiStatus_(desc.smiStatus) {
   build();
 }
 
@@ -79,7 +79,7 @@ void Board::build() {
       pci_.add(d);
     }
     if (!cpu_.hasMsr(kMsrNbCfg)) {
-      CpuSpec c = cpu_.spec();
+      CpuSpec c = cpu_.desc();
       c.msrs[kMsrNbCfg] = kNbCfgDefault;
       cpu_ = Cpu(c);
     }

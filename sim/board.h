@@ -5,12 +5,12 @@
 //
 // A test builds one like this:
 //
-//   sim::BoardSpec spec;
-//   spec.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
-//   spec.acpi = sim::AcpiSpec{};  // SMI_CMD B2h
-//   spec.pciDevices.push_back({0, 0, 0, 0x8086, 0x29C0, 0x060000, 0});
-//   spec.ecamBase = 0xE0000000;
-//   sim::Board board(spec);
+//   sim::BoardSpec desc;
+//   desc.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
+//   desc.acpi = sim::AcpiSpec{};  // SMI_CMD B2h
+//   desc.pciDevices.push_back({0, 0, 0, 0x8086, 0x29C0, 0x060000, 0});
+//   desc.ecamBase = 0xE0000000;
+//   sim::Board board(desc);
 //   board.placeBytes(0xE0010, bytes, n);  // anything raw, e.g. a broken table
 //
 // and reads back board.smis(), board.variables(), board.cpu().msrLog(),
@@ -130,10 +130,10 @@ struct UpdateResult {
 
 class Board {
  public:
-  // Throws std::invalid_argument with the reason when a piece of the spec
+  // Throws std::invalid_argument with the reason when a piece of the description
   // does not parse (a version text, a record address outside the ROM area).
-  explicit Board(const BoardSpec& spec = BoardSpec());
-  const BoardSpec& spec() const { return spec_; }
+  explicit Board(const BoardSpec& desc = BoardSpec());
+  const BoardSpec& desc() const { return spec_; }
 
   // ---- Physical memory as the processor sees it: the A20 gate masks
   // address bit 20 while it is off, the configuration window decodes to PCI

@@ -73,9 +73,9 @@ std::vector<uint8_t> readFile(const std::string& baseDir, const std::string& nam
 
 constexpr uint64_t kU8 = 0xFF, kU16 = 0xFFFF, kU32 = 0xFFFFFFFFu;
 
-void parse(const toml::table& root, const std::string& baseDir, BoardSpec& spec) {
+void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc) {
   onlyKeys(root, "", {"name", "firmware", "acpi", "memory", "ram", "pci", "cpu", "kbc", "smi", "nvram", "disk"});
-  spec.name = text(root, "name", spec.name, "");
+  desc.name = text(root, "name", desc.name, "");
 
   if (const toml::table* f = table(root, "firmware")) {
     onlyKeys(*f, "firmware.", {"model", "version", "date", "min_version", "record_address"});
@@ -85,7 +85,7 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& spec)
     fw.date = text(*f, "date", fw.date, "firmware.");
     fw.minVersion = text(*f, "min_version", fw.minVersion, "firmware.");
     fw.recordAddress = integer<uint32_t>(*f, "record_address", fw.recordAddress, "firmware.", kU32);
-    spec.firmware = fw;
+    desc.firmware = fw;
   }
   if (const toml::table* a = table(root, "acpi")) {
     onlyKeys(*a, "acpi.", {"smi_cmd", "rsdp_address", "tables_address", "rsdp_revision"});
@@ -94,24 +94,24 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& spec)
     acpi.rsdpAddress = integer<uint32_t>(*a, "rsdp_address", acpi.rsdpAddress, "acpi.", kU32);
     acpi.tablesAddress = integer<uint32_t>(*a, "tables_address", acpi.tablesAddress, "acpi.", kU32);
     acpi.rsdpRevision = integer<uint8_t>(*a, "rsdp_revision", acpi.rsdpRevision, "acpi.", kU8);
-    spec.acpi = acpi;
+    desc.acpi = acpi;
   }
   if (const toml::array* regions = arrayOfTables(root, "memory")) {
     for (const toml::node& n : *regions) {
       const toml::table& m = *n.as_table();
       onlyKeys(m, "memory.", {"address", "file"});
       if (!m.get("address") || !m.get("file")) throw BadBoard("[[memory]] needs address and file");
-      spec.memory.push_back(RawRegion{integer<uint32_t>(m, "address", 0, "memory.", kU32),
+      desc.memory.push_back(RawRegion{integer<uint32_t>(m, "address", 0, "memory.", kU32),
                                       readFile(baseDir, text(m, "file", "", "memory."))});
     }
   }
   if (const toml::table* r = table(root, "ram")) {
     onlyKeys(*r, "ram.", {"extended"});
-    spec.extendedMemory = integer<uint32_t>(*r, "extended", spec.extendedMemory, "ram.", 0xFEF00000u);
+    desc.extendedMemory = integer<uint32_t>(*r, "extended", desc.extendedMemory, "ram.", 0xFEF00000u);
   }
   if (const toml::table* p = table(root, "pci")) {
     onlyKeys(*p, "pci.", {"ecam_base", "device"});
-    if (p->get("ecam_base")) spec.ecamBase = integer<uint32_t>(*p, "ecam_base", 0, "pci.", kU32);
+    if (p->get("ecam_base")) desc.ecamBase = integer<uint32_t>(*p, "ecam_base", 0, "pci.", kU32);
     if (const toml::array* devices = arrayOfTables(*p, "device")) {
       for (const toml::node& n : *devices) {
         const toml::table& d = *n.as_table();
@@ -126,17 +126,17 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& spec)
         dev.classCode = integer<uint32_t>(d, "class", dev.classCode, w, 0xFFFFFF);
         dev.headerType = integer<uint8_t>(d, "header_type", dev.headerType, w, kU8);
         if (d.get("config")) dev.config = readFile(baseDir, text(d, "config", "", w));
-        spec.pciDevices.push_back(dev);
+        desc.pciDevices.push_back(dev);
       }
     }
   }
   if (const toml::table* c = table(root, "cpu")) {
     onlyKeys(*c, "cpu.", {"vendor", "family", "model", "stepping", "msr"});
-    spec.cpu.vendor = text(*c, "vendor", spec.cpu.vendor, "cpu.");
-    if (spec.cpu.vendor.size() != 12) throw BadBoard("cpu.vendor must have 12 characters");
-    spec.cpu.family = integer<uint32_t>(*c, "family", spec.cpu.family, "cpu.", 0x10E);
-    spec.cpu.model = integer<uint32_t>(*c, "model", spec.cpu.model, "cpu.", kU8);
-    spec.cpu.stepping = integer<uint32_t>(*c, "stepping", spec.cpu.stepping, "cpu.", 0xF);
+    desc.cpu.vendor = text(*c, "vendor", desc.cpu.vendor, "cpu.");
+    if (desc.cpu.vendor.size() != 12) throw BadBoard("cpu.vendor must have 12 characters");
+    desc.cpu.family = integer<uint32_t>(*c, "family", desc.cpu.family, "cpu.", 0x10E);
+    desc.cpu.model = integer<uint32_t>(*c, "model", desc.cpu.model, "cpu.", kU8);
+    desc.cpu.stepping = integer<uint32_t>(*c, "stepping", desc.cpu.stepping, "cpu.", 0xF);
     if (const toml::array* msrs = arrayOfTables(*c, "msr")) {
       for (const toml::node& n : *msrs) {
         const toml::table& m = *n.as_table();
@@ -144,14 +144,14 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& spec)
         const toml::node* v = m.get("value");
         const toml::value<int64_t>* value = v ? v->as_integer() : nullptr;
         if (!m.get("index") || !value) throw BadBoard("[[cpu.msr]] needs index and integer value");
-        spec.cpu.msrs[integer<uint32_t>(m, "index", 0, "cpu.msr.", kU32)] = uint64_t(value->get());
+        desc.cpu.msrs[integer<uint32_t>(m, "index", 0, "cpu.msr.", kU32)] = uint64_t(value->get());
       }
     }
   }
   if (const toml::table* k = table(root, "kbc")) {
     onlyKeys(*k, "kbc.", {"present", "a20"});
-    spec.kbcPresent = flag(*k, "present", spec.kbcPresent, "kbc.");
-    spec.a20On = flag(*k, "a20", spec.a20On, "kbc.");
+    desc.kbcPresent = flag(*k, "present", desc.kbcPresent, "kbc.");
+    desc.a20On = flag(*k, "a20", desc.a20On, "kbc.");
   }
   if (const toml::table* s = table(root, "smi")) {
     onlyKeys(*s, "smi.", {"handler", "status"});
@@ -162,28 +162,28 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& spec)
     bool known = false;
     for (const auto& [name, behaviour] : kHandlers) {
       if (h == name) {
-        spec.smiBehaviour = behaviour;
+        desc.smiBehaviour = behaviour;
         known = true;
       }
     }
     if (!known) throw BadBoard("smi.handler \"" + h + "\" is not store, ignore, busy-once, busy or status");
-    spec.smiStatus = integer<uint8_t>(*s, "status", spec.smiStatus, "smi.", kU8);
+    desc.smiStatus = integer<uint8_t>(*s, "status", desc.smiStatus, "smi.", kU8);
   }
   if (const toml::table* n = table(root, "nvram")) {
     onlyKeys(*n, "nvram.", {"file"});
     std::string f = text(*n, "file", "", "nvram.");
-    if (!f.empty()) spec.nvramFile = f[0] == '/' ? f : baseDir + "/" + f;
+    if (!f.empty()) desc.nvramFile = f[0] == '/' ? f : baseDir + "/" + f;
   }
   if (const toml::table* d = table(root, "disk")) {
     onlyKeys(*d, "disk.", {"free_bytes", "read_error_at", "read_only"});
-    if (d->get("free_bytes")) spec.disk.freeBytes = integer<uint64_t>(*d, "free_bytes", 0, "disk.", INT64_MAX);
-    if (d->get("read_error_at")) spec.disk.readErrorAt = integer<uint32_t>(*d, "read_error_at", 0, "disk.", kU32);
+    if (d->get("free_bytes")) desc.disk.freeBytes = integer<uint64_t>(*d, "free_bytes", 0, "disk.", INT64_MAX);
+    if (d->get("read_error_at")) desc.disk.readErrorAt = integer<uint32_t>(*d, "read_error_at", 0, "disk.", kU32);
     if (const toml::node* ro = d->get("read_only")) {
       if (!ro->is_array()) throw BadBoard("disk.read_only must be an array of DOS paths");
       for (const toml::node& p : *ro->as_array()) {
         const toml::value<std::string>* s = p.as_string();
         if (!s) throw BadBoard("disk.read_only must be an array of DOS paths");
-        spec.disk.readOnly.push_back(s->get());
+        desc.disk.readOnly.push_back(s->get());
       }
     }
   }
@@ -191,11 +191,11 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& spec)
 
 }  // namespace
 
-bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSpec& spec, std::string& error) {
-  spec = BoardSpec();
+bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSpec& desc, std::string& error) {
+  desc = BoardSpec();
   try {
     toml::table root = toml::parse(text);
-    parse(root, baseDir, spec);
+    parse(root, baseDir, desc);
   } catch (const toml::parse_error& e) {
     std::ostringstream s;
     s << "line " << e.source().begin.line << ": " << e.description();
@@ -208,7 +208,7 @@ bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSp
   return true;
 }
 
-bool loadBoardFile(const std::string& path, BoardSpec& spec, std::string& error) {
+bool loadBoardFile(const std::string& path, BoardSpec& desc, std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = path + ": cannot be read";
@@ -217,7 +217,7 @@ bool loadBoardFile(const std::string& path, BoardSpec& spec, std::string& error)
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t slash = path.rfind('/');
   std::string baseDir = slash == std::string::npos ? "." : path.substr(0, slash);
-  if (!parseBoardText(content, baseDir, spec, error)) {
+  if (!parseBoardText(content, baseDir, desc, error)) {
     error = path + ": " + error;
     return false;
   }

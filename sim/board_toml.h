@@ -26,7 +26,7 @@
 
 namespace sim {
 
-bool loadBoardFile(const std::string& path, BoardSpec& spec, std::string& error);
-bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSpec& spec, std::string& error);
+bool loadBoardFile(const std::string& path, BoardSpec& desc, std::string& error);
+bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSpec& desc, std::string& error);
 
 }  // namespace sim

@@ -5,7 +5,7 @@
 
 namespace sim {
 
-Cpu::Cpu(const CpuSpec& spec) : spec_(spec), msrs_(spec.msrs) {}
+Cpu::Cpu(const CpuSpec& desc) : spec_(desc), msrs_(desc.msrs) {}
 
 CpuidResult Cpu::cpuid(uint32_t leaf) const {
   CpuidResult r{0, 0, 0, 0};

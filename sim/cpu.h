@@ -34,7 +34,7 @@ struct CpuidResult {
 
 class Cpu {
  public:
-  explicit Cpu(const CpuSpec& spec);
+  explicit Cpu(const CpuSpec& desc);
   CpuidResult cpuid(uint32_t leaf) const;
   // False (and logged as faulted) when the register does not exist.
   bool readMsr(uint32_t msr, uint64_t& value);
@@ -43,7 +43,7 @@ class Cpu {
   uint64_t msr(uint32_t msr) const;  // current value, 0 when absent
 
   bool isAmdFamily10h() const { return spec_.vendor == "AuthenticAMD" && spec_.family == 0x10; }
-  const CpuSpec& spec() const { return spec_; }
+  const CpuSpec& desc() const { return spec_; }
   const std::vector<MsrAccess>& msrLog() const { return log_; }
   void clearMsrLog() { log_.clear(); }
 

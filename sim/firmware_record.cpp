@@ -36,19 +36,19 @@ uint8_t byteSum(const void* data, size_t size) {
   return sum;
 }
 
-bool buildFirmwareRecord(const FirmwareSpec& spec, FirmwareRecord& r, std::string& error) {
+bool buildFirmwareRecord(const FirmwareSpec& desc, FirmwareRecord& r, std::string& error) {
   std::memset(&r, 0, sizeof r);
   std::memcpy(r.signature, kSignature, 8);
   r.version = 2;             // record format
   r.size = sizeof r;         // 64
-  if (spec.model.size() > sizeof r.modelName) {
+  if (desc.model.size() > sizeof r.modelName) {
     error = "model name longer than 32 characters";
     return false;
   }
-  std::memcpy(r.modelName, spec.model.data(), spec.model.size());
+  std::memcpy(r.modelName, desc.model.data(), desc.model.size());
 
   // Version: a phase letter, major, '.', minor, an optional revision letter.
-  const std::string& v = spec.version;
+  const std::string& v = desc.version;
   size_t end = v.size();
   char revision = 0;
   if (end > 0 && !(v[end - 1] >= '0' && v[end - 1] <= '9')) revision = v[--end];
@@ -61,9 +61,9 @@ bool buildFirmwareRecord(const FirmwareSpec& spec, FirmwareRecord& r, std::strin
 
   unsigned year = 0, month = 0, day = 0;
   char tail = 0;
-  if (std::sscanf(spec.date.c_str(), "%u/%u/%u%c", &year, &month, &day, &tail) != 3 || year > 0xFFFF ||
+  if (std::sscanf(desc.date.c_str(), "%u/%u/%u%c", &year, &month, &day, &tail) != 3 || year > 0xFFFF ||
       month < 1 || month > 12 || day < 1 || day > 31) {
-    error = "date \"" + spec.date + "\" is not like 2016/03/09";
+    error = "date \"" + desc.date + "\" is not like 2016/03/09";
     return false;
   }
   r.year = uint16_t(year);
@@ -71,8 +71,8 @@ bool buildFirmwareRecord(const FirmwareSpec& spec, FirmwareRecord& r, std::strin
   r.day = uint8_t(day);
   std::memcpy(r.tag, "SIMBD", sizeof r.tag);  // free text
 
-  if (!parseMajorMinor(spec.minVersion, r.minMajor, r.minMinor)) {
-    error = "minimum version \"" + spec.minVersion + "\" is not like 2.00";
+  if (!parseMajorMinor(desc.minVersion, r.minMajor, r.minMinor)) {
+    error = "minimum version \"" + desc.minVersion + "\" is not like 2.00";
     return false;
   }
   r.checkSum = uint8_t(0x100 - byteSum(&r, sizeof r));

@@ -20,7 +20,7 @@ struct FirmwareSpec {
 
 // Fills every field and the check sum. False with a reason for a field that
 // does not parse.
-bool buildFirmwareRecord(const FirmwareSpec& spec, FirmwareRecord& record, std::string& error);
+bool buildFirmwareRecord(const FirmwareSpec& desc, FirmwareRecord& record, std::string& error);
 
 uint8_t byteSum(const void* data, size_t size);  // 8-bit sum
 bool recordValid(const FirmwareRecord& record);  // signature and sum

@@ -28,7 +28,7 @@ struct PciDeviceSpec {
 
 class PciBus {
  public:
-  void add(const PciDeviceSpec& spec);
+  void add(const PciDeviceSpec& desc);
   // The configuration space of a function, or null when it is absent.
   std::vector<uint8_t>* function(uint8_t bus, uint8_t device, uint8_t function);
 

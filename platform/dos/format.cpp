@@ -10,7 +10,7 @@ namespace {
 
 enum class Length : uint8_t { Char, Short, Int, Long, Size };
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, blank = false, alternate = false, zero = false;
   int width = 0;
   int precision = -1;  // -1: none given
@@ -37,7 +37,7 @@ class Writer {
   int count_ = 0;
 };
 
-const char* parseSpec(const char* f, Spec& s, va_list& args) {
+const char* parseSpec(const char* f, Conversion& s, va_list& args) {
   for (;; ++f) {
     if (*f == '-') s.left = true;
     else if (*f == '+') s.plus = true;
@@ -84,7 +84,7 @@ const char* parseSpec(const char* f, Spec& s, va_list& args) {
   return f;
 }
 
-unsigned long unsignedArg(const Spec& s, va_list& args) {
+unsigned long unsignedArg(const Conversion& s, va_list& args) {
   switch (s.length) {
     case Length::Char: return static_cast<unsigned char>(va_arg(args, unsigned));
     case Length::Short: return static_cast<unsigned short>(va_arg(args, unsigned));
@@ -94,7 +94,7 @@ unsigned long unsignedArg(const Spec& s, va_list& args) {
   }
 }
 
-long signedArg(const Spec& s, va_list& args) {
+long signedArg(const Conversion& s, va_list& args) {
   switch (s.length) {
     case Length::Char: return static_cast<signed char>(va_arg(args, int));
     case Length::Short: return static_cast<short>(va_arg(args, int));
@@ -106,7 +106,7 @@ long signedArg(const Spec& s, va_list& args) {
 
 // One integer conversion: sign or "0x" prefix, zeros up to the precision,
 // the digits, and the padding up to the width.
-void number(Writer& w, const Spec& s, unsigned long value, unsigned base, bool upper,
+void number(Writer& w, const Conversion& s, unsigned long value, unsigned base, bool upper,
             const char* prefix) {
   char digits[24];  // 22 octal digits hold 64 bits
   int n = 0;
@@ -135,7 +135,7 @@ void number(Writer& w, const Spec& s, unsigned long value, unsigned base, bool u
   if (s.left) w.repeat(' ', pad);
 }
 
-void padded(Writer& w, const Spec& s, const char* text, int n) {
+void padded(Writer& w, const Conversion& s, const char* text, int n) {
   int pad = s.width > n ? s.width - n : 0;
   if (!s.left) w.repeat(' ', pad);
   w.text(text, n);
@@ -154,7 +154,7 @@ int formatv(Sink& sink, const char* f, va_list args) {
       continue;
     }
     const char* start = f++;
-    Spec s;
+    Conversion s;
     f = parseSpec(f, s, ap);
     switch (*f) {
       case 'd':

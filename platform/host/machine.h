@@ -1,7 +1,7 @@
 // Host side of the processor and firmware primitives of platform.h: they act
 // on a simulated board (sim/board.h) that a test or tool attaches first.
 //
-//   sim::Board board(spec);
+//   sim::Board board(desc);
 //   plat::host::attachBoard(&board);
 //   ... core code runs: ports, flat memory, MSRs, CPUID, SMIs reach board ...
 //   plat::host::attachBoard(nullptr);

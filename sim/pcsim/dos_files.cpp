@@ -38,7 +38,7 @@ bool exists(const std::string& host) {
 }
 }  // namespace
 
-DosFiles::DosFiles(Session& s) : s_(s), free_(s.board.spec().disk.freeBytes) {}
+DosFiles::DosFiles(Session& s) : s_(s), free_(s.board.desc().disk.freeBytes) {}
 
 DosFiles::~DosFiles() {
   for (auto& f : files_)
@@ -46,7 +46,7 @@ DosFiles::~DosFiles() {
 }
 
 bool DosFiles::readOnly(const std::string& dosPath, const std::string& hostPath) const {
-  for (const std::string& ro : s_.board.spec().disk.readOnly)
+  for (const std::string& ro : s_.board.desc().disk.readOnly)
     if (canonical(ro) == canonical(dosPath)) return true;
   return access(hostPath.c_str(), W_OK) != 0 && exists(hostPath);
 }
@@ -154,7 +154,7 @@ bool DosFiles::read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& 
   }
   uint64_t size = uint64_t(sizeOf(o.fd));
   uint64_t end = std::min<uint64_t>(size, uint64_t(o.position) + count);
-  const std::optional<uint32_t>& bad = s_.board.spec().disk.readErrorAt;
+  const std::optional<uint32_t>& bad = s_.board.desc().disk.readErrorAt;
   if (bad && *bad >= o.position && *bad < end) {  // the sector holding that byte cannot be read
     error = kErrReadFault;
     return false;

@@ -88,12 +88,12 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return harness(error);
   }
-  sim::BoardSpec spec;
-  if (!sim::loadBoardFile(options.boardFile, spec, error)) return harness(error);
-  if (!options.nvramFile.empty()) spec.nvramFile = options.nvramFile;
+  sim::BoardSpec desc;
+  if (!sim::loadBoardFile(options.boardFile, desc, error)) return harness(error);
+  if (!options.nvramFile.empty()) desc.nvramFile = options.nvramFile;
   std::unique_ptr<sim::Board> board;
   try {
-    board = std::make_unique<sim::Board>(spec);
+    board = std::make_unique<sim::Board>(desc);
   } catch (const std::invalid_argument& e) {
     return harness(options.boardFile + ": " + e.what());
   }

@@ -15,7 +15,7 @@ namespace acpitest {
 
 class BoardBench {
  public:
-  explicit BoardBench(const sim::BoardSpec& spec = sim::BoardSpec()) : board(spec) {
+  explicit BoardBench(const sim::BoardSpec& desc = sim::BoardSpec()) : board(desc) {
     plat::host::attachBoard(&board);
     hwAccessSlot = new HwAccess;
   }

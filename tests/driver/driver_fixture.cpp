@@ -60,8 +60,8 @@ std::vector<uint8_t> ShippedFile::bytes() const {
 }
 
 DriverRun::DriverRun() {
-  spec.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
-  spec.acpi = sim::AcpiSpec{};
+  desc.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
+  desc.acpi = sim::AcpiSpec{};
   char pattern[] = "/tmp/pennaro-drive-XXXXXX";
   drive = mkdtemp(pattern);
 }
@@ -93,7 +93,7 @@ bool DriverRun::exists(const std::string& dosPath) const {
 
 RunResult DriverRun::run(const std::string& programPath, const std::vector<std::string>& options) {
   delete board_;
-  board_ = new sim::Board(spec);
+  board_ = new sim::Board(desc);
   plat::host::attachBoard(board_);
   plat::host::setDriveRoot(drive);
   plat::host::resetOutput();

@@ -37,7 +37,7 @@ class DriverRun {
  public:
   DriverRun();
   ~DriverRun();
-  sim::BoardSpec spec;  // a board of model DEMO-BOARD, firmware P2.05, minimum 2.00, ACPI
+  sim::BoardSpec desc;  // a board of model DEMO-BOARD, firmware P2.05, minimum 2.00, ACPI
   std::string drive;    // the host folder that plays drive C:
 
   void putFile(const std::string& dosPath, const std::vector<uint8_t>& bytes);

@@ -41,7 +41,7 @@ std::vector<uint8_t> widePath(const std::string& path) {
 TEST(DriverPlatform, NoRecordEndsBeforeTheOptionsAreRead) {
   for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"/?"}}) {
     DriverRun run;
-    run.spec.firmware.reset();
+    run.desc.firmware.reset();
     RunResult r = run.run("C:\\UPDATE.EXE", options);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.console, Banner + NotThisPlatform);
@@ -128,7 +128,7 @@ TEST(DriverChecks, EveryExitOfTheFailureTable) {
   };
   for (const Case& c : cases) {
     DriverRun run;
-    run.spec.smiBehaviour = c.smi;
+    run.desc.smiBehaviour = c.smi;
     std::vector<uint8_t> bytes = c.file.bytes();
     if (c.placeFile) run.putFile("\\UPDATE.EXE", bytes);
     RunResult r = run.run("C:\\UPDATE.EXE", c.options);

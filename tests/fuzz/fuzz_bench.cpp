@@ -15,12 +15,12 @@
 namespace fuzz {
 
 sim::BoardSpec leanSpec() {
-  sim::BoardSpec spec;
-  spec.extendedMemory = 0;
-  return spec;
+  sim::BoardSpec desc;
+  desc.extendedMemory = 0;
+  return desc;
 }
 
-SharedBoard::SharedBoard(const sim::BoardSpec& spec, bool withHwAccess) : board_(spec) {
+SharedBoard::SharedBoard(const sim::BoardSpec& desc, bool withHwAccess) : board_(desc) {
   built_ = board_.memory().chunks();
   plat::host::attachBoard(&board_);
   if (withHwAccess) hwAccessSlot = new HwAccess;

@@ -21,7 +21,7 @@ sim::BoardSpec leanSpec();
 // placed before, an empty port log and an empty variable store.
 class SharedBoard {
  public:
-  SharedBoard(const sim::BoardSpec& spec, bool withHwAccess);
+  SharedBoard(const sim::BoardSpec& desc, bool withHwAccess);
   ~SharedBoard();
   SharedBoard(const SharedBoard&) = delete;
   SharedBoard& operator=(const SharedBoard&) = delete;

@@ -43,13 +43,13 @@ Bytes piece(const Bytes& b) { return Bytes{uint8_t(b.size())} + b; }
 
 Bytes record(const std::string& model, const std::string& version,
              const std::string& minimum = "2.00") {
-  sim::FirmwareSpec spec;
-  spec.model = model;
-  spec.version = version;
-  spec.minVersion = minimum;
+  sim::FirmwareSpec desc;
+  desc.model = model;
+  desc.version = version;
+  desc.minVersion = minimum;
   sim::FirmwareRecord r{};
   std::string error;
-  if (!sim::buildFirmwareRecord(spec, r, error))
+  if (!sim::buildFirmwareRecord(desc, r, error))
     std::fprintf(stderr, "record: %s\n", error.c_str());
   const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
   return Bytes(p, p + sizeof r);

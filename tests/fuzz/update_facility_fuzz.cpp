@@ -37,9 +37,9 @@ const char* const DosPaths[] = {"\\UPDATE.EXE",   "\\ABCDEFGH.EXE", "\\TOOLS\\UP
 const size_t Names = sizeof HostNames / sizeof HostNames[0];
 
 sim::BoardSpec demoBoard() {
-  sim::BoardSpec spec = fuzz::leanSpec();
-  spec.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", RecordAt};
-  return spec;
+  sim::BoardSpec desc = fuzz::leanSpec();
+  desc.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", RecordAt};
+  return desc;
 }
 
 Bytes romRecord(sim::Board& b) {

@@ -16,11 +16,11 @@ namespace {
 const uint32_t NbCfg = 0xC001001F;
 
 sim::BoardSpec amdFamily10h(uint64_t nbCfg) {
-  sim::BoardSpec spec;
-  spec.cpu.vendor = "AuthenticAMD";
-  spec.cpu.family = 0x10;
-  spec.cpu.msrs[NbCfg] = nbCfg;
-  return spec;
+  sim::BoardSpec desc;
+  desc.cpu.vendor = "AuthenticAMD";
+  desc.cpu.family = 0x10;
+  desc.cpu.msrs[NbCfg] = nbCfg;
+  return desc;
 }
 
 TEST(HwMsr, ConstructionOnAmdFamily10hSetsBit46Only) {
@@ -35,7 +35,7 @@ TEST(HwMsr, ConstructionOnAmdFamily10hSetsBit46Only) {
 TEST(HwMsr, NoMsrInstructionUnlessTheNodeIsAmdFamily10h) {
   struct Case {
     const char* name;
-    sim::BoardSpec spec;
+    sim::BoardSpec desc;
   };
   sim::BoardSpec intel;
   intel.cpu.msrs[NbCfg] = 0x10;
@@ -44,7 +44,7 @@ TEST(HwMsr, NoMsrInstructionUnlessTheNodeIsAmdFamily10h) {
   otherNode.cpu.msrs[NbCfg] = 0x10;
   const Case cases[] = {{"intel", intel}, {"other_amd_node", otherNode}};
   for (const Case& c : cases) {
-    HwBoard b(c.spec);
+    HwBoard b(c.desc);
     EXPECT_TRUE(b.board.cpu().msrLog().empty()) << c.name;
     EXPECT_EQ(b.board.cpu().msr(NbCfg), 0x10u) << c.name;
   }
@@ -65,9 +65,9 @@ TEST(HwMsr, ReadKeepsTheRegisterNumberForTheWriteBack) {
 }
 
 TEST(HwCpuid, FillsAllFourRegistersFromTheLeaf) {
-  sim::BoardSpec spec;
-  spec.cpu.vendor = "AuthenticAMD";
-  HwBoard b(spec);
+  sim::BoardSpec desc;
+  desc.cpu.vendor = "AuthenticAMD";
+  HwBoard b(desc);
   CpuRegisters regs = {0, 0, 0, 0};
   EXPECT_TRUE(b.hw->cpuid(regs));
   char vendor[13] = {};

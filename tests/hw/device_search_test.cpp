@@ -16,8 +16,8 @@ const uint16_t None = HwAccess::NoDevice;
 // 0:00.0 host bridge; 0:02 multi-function with functions 0, 1 and 3; 0:05
 // single-function although function 1 answers; 1:00.0 network controller.
 sim::BoardSpec searchBoard() {
-  sim::BoardSpec spec;
-  spec.pciDevices = {
+  sim::BoardSpec desc;
+  desc.pciDevices = {
       pciFunction(0, 0, 0, 0x8086, 0x29C0, 0x060000),
       pciFunction(0, 2, 0, 0x8086, 0x1234, 0x0C0300, 0x80),
       pciFunction(0, 2, 1, 0x8086, 0x1234, 0x0C0310),
@@ -26,7 +26,7 @@ sim::BoardSpec searchBoard() {
       pciFunction(0, 5, 1, 0x8086, 0x1234, 0x0C0330),
       pciFunction(1, 0, 0, 0x10EC, 0x8168, 0x020000),
   };
-  return spec;
+  return desc;
 }
 
 struct FindCase {

@@ -15,9 +15,9 @@ using hwtest::HwBoard;
 namespace {
 
 sim::BoardSpec withoutKbc() {
-  sim::BoardSpec spec;
-  spec.kbcPresent = false;
-  return spec;
+  sim::BoardSpec desc;
+  desc.kbcPresent = false;
+  return desc;
 }
 
 std::vector<sim::PortAccess> kbcWrites(const sim::Board& board) {

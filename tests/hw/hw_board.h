@@ -11,7 +11,7 @@
 namespace hwtest {
 
 struct HwBoard {
-  explicit HwBoard(const sim::BoardSpec& spec = sim::BoardSpec()) : board(spec) {
+  explicit HwBoard(const sim::BoardSpec& desc = sim::BoardSpec()) : board(desc) {
     plat::host::attachBoard(&board);
     hw.reset(new HwAccess);
   }

@@ -20,11 +20,11 @@ const uint32_t None = HwAccess::NoMmConfigBase;
 // The first device present sits on bus 1, device 2: the probes read at the
 // candidate + 110000h.
 sim::BoardSpec boardWithWindow(std::optional<uint32_t> ecamBase) {
-  sim::BoardSpec spec;
-  spec.ecamBase = ecamBase;
-  spec.pciDevices.push_back(pciFunction(1, 2, 0, 0x8086, 0x10D3, 0x020000));
-  spec.pciDevices.push_back(pciFunction(1, 4, 0, 0x10EC, 0x8168, 0x020000));
-  return spec;
+  sim::BoardSpec desc;
+  desc.ecamBase = ecamBase;
+  desc.pciDevices.push_back(pciFunction(1, 2, 0, 0x8086, 0x10D3, 0x020000));
+  desc.pciDevices.push_back(pciFunction(1, 4, 0, 0x10EC, 0x8168, 0x020000));
+  return desc;
 }
 
 struct Discovery {
@@ -38,16 +38,16 @@ class MmDiscovery : public ::testing::TestWithParam<Discovery> {};
 
 TEST_P(MmDiscovery, FindsTheWindowFromTheTopDown) {
   const Discovery& c = GetParam();
-  sim::BoardSpec spec = boardWithWindow(c.window);
+  sim::BoardSpec desc = boardWithWindow(c.window);
   for (const auto& [candidate, reg0, reg8] : c.decoys) {
     // Plain memory where the candidate would hold bus 1 device 2.
     const uint32_t regs[3] = {reg0, 0, reg8};
     sim::RawRegion r;
     r.address = candidate + 0x110000;
     r.bytes.assign(reinterpret_cast<const uint8_t*>(regs), reinterpret_cast<const uint8_t*>(regs) + sizeof regs);
-    spec.memory.push_back(r);
+    desc.memory.push_back(r);
   }
-  HwBoard b(spec);
+  HwBoard b(desc);
   EXPECT_EQ(b.hw->mmConfigBase, c.base);
   EXPECT_EQ(b.hw->mmConfigFound, c.base == None ? 0 : 1);
 }
@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Discovery>& info) { return std::string(info.param.name); });
 
 TEST(HwMmConfig, NoDevicePresentLeavesNoBase) {
-  sim::BoardSpec spec;
-  spec.ecamBase = 0xE0000000;
-  HwBoard b(spec);
+  sim::BoardSpec desc;
+  desc.ecamBase = 0xE0000000;
+  HwBoard b(desc);
   EXPECT_EQ(b.hw->mmConfigBase, None);
   EXPECT_EQ(b.hw->mmConfigFound, 0);
 }

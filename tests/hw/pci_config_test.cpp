@@ -57,10 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Formation>& info) { return std::string(info.param.name); });
 
 sim::BoardSpec oneDevice() {
-  sim::BoardSpec spec;
-  spec.pciDevices.push_back(pciFunction(0, 0x18, 3, 0x1022, 0x1203, 0x060000));
-  spec.pciDevices.push_back(pciFunction(2, 3, 1, 0x8086, 0x1234, 0x0C0300));
-  return spec;
+  sim::BoardSpec desc;
+  desc.pciDevices.push_back(pciFunction(0, 0x18, 3, 0x1022, 0x1203, 0x060000));
+  desc.pciDevices.push_back(pciFunction(2, 3, 1, 0x8086, 0x1234, 0x0C0300));
+  return desc;
 }
 
 TEST(HwConfig, PackedFormsNameTheSameFunction) {
@@ -129,8 +129,8 @@ TEST(HwConfig, WholeSpacesRoundTrip) {
 
 // The pair at 60h/64h of bus 0, device 18h, function 2.
 struct IndirectBoard : HwBoard {
-  IndirectBoard() : HwBoard(spec()) {}
-  static sim::BoardSpec spec() {
+  IndirectBoard() : HwBoard(desc()) {}
+  static sim::BoardSpec desc() {
     sim::BoardSpec s;
     s.pciDevices.push_back(pciFunction(0, 0x18, 2, 0x1022, 0x1202, 0x060000));
     return s;

@@ -25,17 +25,17 @@ const uint32_t DumpRsdp = 0xF5A20;  // where the dump has it
 const uint32_t Tables = 0x07FE0000;  // the ACPI dump
 
 sim::BoardSpec dumpBoard() {
-  sim::BoardSpec spec;
+  sim::BoardSpec desc;
   std::string error;
-  EXPECT_TRUE(sim::loadBoardFile(PENNARO_BOARDS_DIR "/dump/dump.toml", spec, error)) << error;
-  return spec;
+  EXPECT_TRUE(sim::loadBoardFile(PENNARO_BOARDS_DIR "/dump/dump.toml", desc, error)) << error;
+  return desc;
 }
 
-template <typename Spec>
-auto& regionAt(Spec& spec, uint32_t address) {
-  auto r = std::find_if(spec.memory.begin(), spec.memory.end(),
+template <typename Conversion>
+auto& regionAt(Conversion& desc, uint32_t address) {
+  auto r = std::find_if(desc.memory.begin(), desc.memory.end(),
                         [&](const sim::RawRegion& m) { return m.address == address; });
-  if (r == spec.memory.end()) throw std::runtime_error("the dump board lacks a region");
+  if (r == desc.memory.end()) throw std::runtime_error("the dump board lacks a region");
   return *r;
 }
 
@@ -46,21 +46,21 @@ uint32_t u32(const sim::RawRegion& region, uint32_t address) {
 }
 
 TEST(DumpBoard, DirectoryAndPortFromTheDumps) {
-  const sim::BoardSpec spec = dumpBoard();
-  const sim::RawRegion& acpi = regionAt(spec, Tables);
+  const sim::BoardSpec desc = dumpBoard();
+  const sim::RawRegion& acpi = regionAt(desc, Tables);
   // What the dumped tables say: the RSDT lists the FADT and the APIC
   // table; the FADT names the FACS and the DSDT.
   const uint32_t fadt = u32(acpi, Tables + 36), apic = u32(acpi, Tables + 40);
   const uint32_t facs = u32(acpi, fadt + 36), dsdt = u32(acpi, fadt + 40);
   const std::vector<Entry> expected = {
-      {DumpRsdp, u32(regionAt(spec, RomBase), DumpRsdp + 20)},
+      {DumpRsdp, u32(regionAt(desc, RomBase), DumpRsdp + 20)},
       {Tables, u32(acpi, Tables + 4)},
       {fadt, u32(acpi, fadt + 4)},
       {apic, u32(acpi, apic + 4)},
       {facs, u32(acpi, facs + 4)},
       {dsdt, u32(acpi, dsdt + 4)}};
 
-  BoardBench bench(spec);
+  BoardBench bench(desc);
   AcpiTables tables;
   EXPECT_EQ(directoryOf(tables), expected);
   SmiVariables variables;
@@ -83,8 +83,8 @@ TEST(DumpBoard, RootPointerMovedAcrossTheRomDump) {
                         {0xFFFD0, true},  {0xFFFE0, true},  {0xFFFF0, true}, {0xF5A28, false},
                         {0xE0001, false}};
   for (const Case& c : cases) {
-    sim::BoardSpec spec = original;
-    std::vector<uint8_t>& bytes = regionAt(spec, RomBase).bytes;
+    sim::BoardSpec desc = original;
+    std::vector<uint8_t>& bytes = regionAt(desc, RomBase).bytes;
     const uint32_t romEnd = RomBase + uint32_t(bytes.size());
     std::fill(bytes.begin() + from, bytes.begin() + from + 36, 0xFF);
     // Moved, together with whatever tail lies above the ROM area (at FFFF0h).
@@ -97,9 +97,9 @@ TEST(DumpBoard, RootPointerMovedAcrossTheRomDump) {
         above.push_back(rsdp[i]);
       }
     }
-    if (!above.empty()) spec.memory.push_back({romEnd, above});
+    if (!above.empty()) desc.memory.push_back({romEnd, above});
 
-    BoardBench bench(spec);
+    BoardBench bench(desc);
     AcpiTables tables;
     EXPECT_EQ(tables.found, c.found ? 1 : 0) << std::hex << c.address;
     if (c.found) {

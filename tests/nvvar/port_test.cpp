@@ -46,10 +46,10 @@ TEST(SmiPort, LowHalfOfTheFadtsSmiCmdOrNone) {
        rawTables({FadtAt}, sim::makeTable("FACP", Bytes(13, 0xB2))), 0},
   };
   for (const PortCase& c : cases) {
-    sim::BoardSpec spec;
-    spec.acpi = c.acpi;
-    spec.memory = c.memory;
-    BoardBench bench(spec);
+    sim::BoardSpec desc;
+    desc.acpi = c.acpi;
+    desc.memory = c.memory;
+    BoardBench bench(desc);
     SmiVariables variables;
     EXPECT_EQ(variables.smiCmdPort, c.port) << c.name;
 

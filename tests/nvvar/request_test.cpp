@@ -23,12 +23,12 @@ const sim::Guid BoardGuid = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
 const uint16_t Port = 0xB2;
 
 sim::BoardSpec boardWith(sim::SmiBehaviour behaviour, uint8_t status = 0x01) {
-  sim::BoardSpec spec;
-  spec.acpi = sim::AcpiSpec{};
-  spec.acpi->smiCmd = Port;
-  spec.smiBehaviour = behaviour;
-  spec.smiStatus = status;
-  return spec;
+  sim::BoardSpec desc;
+  desc.acpi = sim::AcpiSpec{};
+  desc.acpi->smiCmd = Port;
+  desc.smiBehaviour = behaviour;
+  desc.smiStatus = status;
+  return desc;
 }
 
 TEST(SmiRequest, NamesBecomeUtf16WithATerminator) {

@@ -177,9 +177,9 @@ TEST(BoardFile, BoardFromRawFilesBehavesLikeTheMachineDumped) {
             std::string("[[memory]]\naddress = 0xE0000\nfile = \"rom.bin\"\n"
                         "[[memory]]\naddress = 0x7FE0000\nfile = \"acpi.bin\"\n"
                         "[pci]\necam_base = 0xE0000000\n[[pci.device]]\ndevice = 0x1F\nconfig = \"cfg.bin\"\n"));
-  sim::BoardSpec spec;
-  ASSERT_TRUE(sim::loadBoardFile(dir.path + "/board.toml", spec, error)) << error;
-  sim::Board board(spec);
+  sim::BoardSpec desc;
+  ASSERT_TRUE(sim::loadBoardFile(dir.path + "/board.toml", desc, error)) << error;
+  sim::Board board(desc);
   ASSERT_TRUE(board.firmwareRecord().has_value());
   EXPECT_EQ(sim::recordModel(*board.firmwareRecord()), "DUMPED");
   EXPECT_EQ(board.firmwareRecordAddress(), 0xFA350u);
@@ -194,13 +194,13 @@ TEST(BoardFile, BoardFromRawFilesBehavesLikeTheMachineDumped) {
 TEST(BoardFile, RawRegionsGoOverGeneratedOnes) {
   TempDir dir;
   dir.write("zeros.bin", std::vector<uint8_t>(64, 0));
-  sim::BoardSpec spec;
+  sim::BoardSpec desc;
   std::string error;
   ASSERT_TRUE(sim::parseBoardText("[firmware]\nmodel = \"GEN\"\nrecord_address = 0xF8000\n"
                                   "[[memory]]\naddress = 0xF8000\nfile = \"zeros.bin\"\n",  // wipes the record
-                                  dir.path, spec, error))
+                                  dir.path, desc, error))
       << error;
-  sim::Board board(spec);
+  sim::Board board(desc);
   EXPECT_FALSE(board.firmwareRecord().has_value());
 }
 
@@ -220,11 +220,11 @@ TEST(BoardFile, SampleBoardsLoad) {
   };
   for (const Case& c : cases) {
     std::string path = std::string(PENNARO_SOURCE_DIR) + "/boards/" + c.file;
-    sim::BoardSpec spec;
+    sim::BoardSpec desc;
     std::string error;
-    ASSERT_TRUE(sim::loadBoardFile(path, spec, error)) << error;
-    spec.nvramFile.clear();  // leave the sample's state file alone
-    sim::Board board(spec);
+    ASSERT_TRUE(sim::loadBoardFile(path, desc, error)) << error;
+    desc.nvramFile.clear();  // leave the sample's state file alone
+    sim::Board board(desc);
     EXPECT_EQ(board.firmwareRecord().has_value(), c.record) << c.file;
     EXPECT_EQ(board.smiCmdPort().has_value(), c.acpi) << c.file;
     EXPECT_EQ(board.kbc().present(), c.kbc) << c.file;

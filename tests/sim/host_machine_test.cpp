@@ -16,8 +16,8 @@ namespace {
 
 struct Attached : ::testing::Test {
   std::unique_ptr<sim::Board> board;
-  void attach(const sim::BoardSpec& spec = sim::BoardSpec()) {
-    board = std::make_unique<sim::Board>(spec);
+  void attach(const sim::BoardSpec& desc = sim::BoardSpec()) {
+    board = std::make_unique<sim::Board>(desc);
     plat::host::attachBoard(board.get());
   }
   void TearDown() override {
@@ -85,10 +85,10 @@ TEST_F(Attached, FlatSegmentComesFromTheDescriptorTheProgramLoads) {
 }
 
 TEST_F(Attached, FlatAccessesFollowTheA20GateAndReachTheTopOfMemory) {
-  sim::BoardSpec spec;
-  spec.ecamBase = 0xE0000000;
-  spec.pciDevices = {sim::PciDeviceSpec{}};
-  attach(spec);
+  sim::BoardSpec desc;
+  desc.ecamBase = 0xE0000000;
+  desc.pciDevices = {sim::PciDeviceSpec{}};
+  attach(desc);
   switchWith(kFlat);
   plat::flatWrite32(0x000100, 0x11111111);
   plat::flatWrite32(0x100100, 0x22222222);  // A20 off: lands on 000100h
@@ -112,11 +112,11 @@ TEST_F(Attached, V86MonitorRefusesTheDescriptorLoad) {
 }
 
 TEST_F(Attached, ModelSpecificRegistersAndCpuid) {
-  sim::BoardSpec spec;
-  spec.cpu.vendor = "AuthenticAMD";
-  spec.cpu.family = 0x10;
-  spec.cpu.msrs[sim::kMsrNbCfg] = 0x10;
-  attach(spec);
+  sim::BoardSpec desc;
+  desc.cpu.vendor = "AuthenticAMD";
+  desc.cpu.family = 0x10;
+  desc.cpu.msrs[sim::kMsrNbCfg] = 0x10;
+  attach(desc);
   uint32_t lo = 0, hi = 0;
   plat::rdmsr(sim::kMsrNbCfg, lo, hi);
   EXPECT_EQ(lo, 0x10u);
@@ -161,9 +161,9 @@ TEST_F(Attached, KeystrokesFillTheBiosBuffer) {
 // The SMI handler finds host objects by the linear addresses the program
 // hands over, and its answer reaches them.
 TEST_F(Attached, SmiHandlerReadsAndAnswersHostObjects) {
-  sim::BoardSpec spec;
-  spec.acpi = sim::AcpiSpec{};
-  attach(spec);
+  sim::BoardSpec desc;
+  desc.acpi = sim::AcpiSpec{};
+  attach(desc);
   auto name = std::make_unique<char16_t[]>(4);
   name[0] = u'A';
   name[1] = u'b';

@@ -38,9 +38,9 @@ TEST(KeyboardController, OutputPortSequenceDecidesTheGate) {
       {"only the byte right after D1h counts", false, {{0x64, 0xD1}, {0x60, 0xDF}, {0x60, 0xDD}}, true},
   };
   for (const Case& c : cases) {
-    sim::BoardSpec spec;
-    spec.a20On = c.a20Before;
-    sim::Board board(spec);
+    sim::BoardSpec desc;
+    desc.a20On = c.a20Before;
+    sim::Board board(desc);
     ASSERT_TRUE(drive(board, c.steps)) << c.name;
     EXPECT_EQ(board.a20(), c.a20After) << c.name;
     EXPECT_EQ(board.kbc().writesWhileBusy(), 0) << c.name;
@@ -62,9 +62,9 @@ TEST(KeyboardController, InputBufferShowsFullAfterEachByteThenClears) {
 }
 
 TEST(KeyboardController, AbsentControllerReadsAllBitsSetAndIgnoresWrites) {
-  sim::BoardSpec spec;
-  spec.kbcPresent = false;
-  sim::Board board(spec);
+  sim::BoardSpec desc;
+  desc.kbcPresent = false;
+  sim::Board board(desc);
   EXPECT_FALSE(drive(board, {{0x64, 0xD1}}));
   board.out(0x64, 1, 0xD1);
   board.out(0x60, 1, 0xDF);

@@ -34,14 +34,14 @@ uint32_t expected(const std::vector<uint8_t>& c, uint16_t reg, unsigned width) {
 }
 
 struct PciBoard : ::testing::Test {
-  sim::BoardSpec spec;
+  sim::BoardSpec desc;
   void SetUp() override {
-    spec.pciDevices = {device(0, 0, 0, 1), device(2, 3, 1, 2), device(0, 31, 7, 3), device(255, 0, 0, 4)};
+    desc.pciDevices = {device(0, 0, 0, 1), device(2, 3, 1, 2), device(0, 31, 7, 3), device(255, 0, 0, 4)};
   }
 };
 
 TEST_F(PciBoard, MechanismOneDecodesCoordinatesAndDataPortLowBits) {
-  sim::Board board(spec);
+  sim::Board board(desc);
   struct Case {
     uint8_t bus, dev, fn, seed;
     uint16_t reg;
@@ -60,7 +60,7 @@ TEST_F(PciBoard, MechanismOneDecodesCoordinatesAndDataPortLowBits) {
 }
 
 TEST_F(PciBoard, AbsentFunctionsAndDisabledAddressReadAllBitsSet) {
-  sim::Board board(spec);
+  sim::Board board(desc);
   board.out(0xCF8, 4, cf8(0, 1, 0, 0));
   EXPECT_EQ(board.in(0xCFC, 4), 0xFFFFFFFFu);
   board.out(0xCF8, 4, cf8(2, 3, 0, 0));  // device present at function 1 only
@@ -70,7 +70,7 @@ TEST_F(PciBoard, AbsentFunctionsAndDisabledAddressReadAllBitsSet) {
 }
 
 TEST_F(PciBoard, DataPortWritesChangeOnlyTheirBytes) {
-  sim::Board board(spec);
+  sim::Board board(desc);
   std::vector<uint8_t> before = *board.pci().function(0, 0, 0);
   board.out(0xCF8, 4, cf8(0, 0, 0, 0x44));
   board.out(0xCFD, 1, 0x80);    // byte 45h
@@ -98,12 +98,12 @@ TEST(PciExtendedRegisters, AddressBits27To24NeedAmdFamily10hAndNbCfgBit46) {
       {"Intel ignores the reserved bits", "GenuineIntel", 6, true, 0x004},
   };
   for (const Case& c : cases) {
-    sim::BoardSpec spec;
-    spec.cpu.vendor = c.vendor;
-    spec.cpu.family = c.family;
-    spec.cpu.msrs[sim::kMsrNbCfg] = 0x10;
-    spec.pciDevices = {device(0, 1, 0, 9)};
-    sim::Board board(spec);
+    sim::BoardSpec desc;
+    desc.cpu.vendor = c.vendor;
+    desc.cpu.family = c.family;
+    desc.cpu.msrs[sim::kMsrNbCfg] = 0x10;
+    desc.pciDevices = {device(0, 1, 0, 9)};
+    sim::Board board(desc);
     if (c.setBit) board.cpu().writeMsr(sim::kMsrNbCfg, board.cpu().msr(sim::kMsrNbCfg) | sim::kNbCfgExtCfg);
     board.out(0xCF8, 4, cf8(0, 1, 0, 0x104));
     EXPECT_EQ(board.in(0xCFC, 4), expected(pattern(9), c.seen, 4)) << c.name;
@@ -111,10 +111,10 @@ TEST(PciExtendedRegisters, AddressBits27To24NeedAmdFamily10hAndNbCfgBit46) {
 }
 
 TEST(PciFamily10h, BoardShowsNorthbridgeAtDevice18h) {
-  sim::BoardSpec spec;
-  spec.cpu.vendor = "AuthenticAMD";
-  spec.cpu.family = 0x10;
-  sim::Board board(spec);
+  sim::BoardSpec desc;
+  desc.cpu.vendor = "AuthenticAMD";
+  desc.cpu.family = 0x10;
+  sim::Board board(desc);
   board.out(0xCF8, 4, cf8(0, 0x18, 0, 0));
   EXPECT_EQ(board.in(0xCFC, 4), 0x12001022u);
   board.out(0xCF8, 4, cf8(0, 0x18, 0, 0x0E));
@@ -126,10 +126,10 @@ TEST(PciFamily10h, BoardShowsNorthbridgeAtDevice18h) {
 }
 
 TEST_F(PciBoard, WindowShowsTheSameRegistersAsMechanismOne) {
-  spec.a20On = true;  // bus numbers reach address bit 20
+  desc.a20On = true;  // bus numbers reach address bit 20
   for (uint32_t base : {0xE0000000u, 0xB0000000u}) {
-    spec.ecamBase = base;
-    sim::Board board(spec);
+    desc.ecamBase = base;
+    sim::Board board(desc);
     auto at = [base](uint8_t bus, uint8_t dev, uint8_t fn, uint16_t reg) {
       return base + (uint32_t(bus) << 20) + (uint32_t(dev) << 15) + (uint32_t(fn) << 12) + reg;
     };
@@ -144,12 +144,12 @@ TEST_F(PciBoard, WindowShowsTheSameRegistersAsMechanismOne) {
 }
 
 TEST(PciWindow, NoWindowAndTopOfAddressSpace) {
-  sim::BoardSpec spec;
-  spec.pciDevices = {device(0, 0, 0, 1)};
-  sim::Board none(spec);
+  sim::BoardSpec desc;
+  desc.pciDevices = {device(0, 0, 0, 1)};
+  sim::Board none(desc);
   EXPECT_EQ(none.read32(0xE0000000), 0xFFFFFFFFu);
-  spec.ecamBase = 0xF0000000;  // the window ends at 4 GB exactly
-  sim::Board top(spec);
+  desc.ecamBase = 0xF0000000;  // the window ends at 4 GB exactly
+  sim::Board top(desc);
   EXPECT_EQ(top.read32(0xF0000000), expected(pattern(1), 0, 4));
   top.placeBytes(0x100, std::vector<uint8_t>{1, 2, 3, 4});
   EXPECT_EQ(top.read32(0x100), 0x04030201u);  // low memory is not part of the window

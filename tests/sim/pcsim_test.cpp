@@ -19,10 +19,10 @@ const std::string kBoards = std::string(PENNARO_SOURCE_DIR) + "/boards/";
 const std::string kDemo = kBoards + "demo.toml";
 
 sim::Board boardFrom(const std::string& file) {
-  sim::BoardSpec spec;
+  sim::BoardSpec desc;
   std::string error;
-  EXPECT_TRUE(sim::loadBoardFile(file, spec, error)) << error;
-  return sim::Board(spec);
+  EXPECT_TRUE(sim::loadBoardFile(file, desc, error)) << error;
+  return sim::Board(desc);
 }
 
 std::vector<uint8_t> record(const std::string& model, const std::string& version) {
@@ -135,7 +135,7 @@ TEST(PcsimProcessor, ModelSpecificRegistersAndCpuidComeFromTheBoard) {
   sim::Board amd = boardFrom(kBoards + "amd-family10h.toml");
   uint64_t nbCfg = amd.cpu().msr(sim::kMsrNbCfg);
   uint32_t vendor;
-  std::memcpy(&vendor, amd.cpu().spec().vendor.data(), 4);
+  std::memcpy(&vendor, amd.cpu().desc().vendor.data(), 4);
   Workspace w;
   w.putProgram("MSR.EXE", "MSR.EXE");
   Result r = w.run(kBoards + "amd-family10h.toml", {"--quiet"}, "C:\\MSR.EXE");

@@ -49,10 +49,10 @@ struct Request {
 };
 
 sim::BoardSpec acpiBoard() {
-  sim::BoardSpec spec;
-  spec.acpi = sim::AcpiSpec{};
-  spec.acpi->smiCmd = 0xB2;
-  return spec;
+  sim::BoardSpec desc;
+  desc.acpi = sim::AcpiSpec{};
+  desc.acpi->smiCmd = 0xB2;
+  return desc;
 }
 
 TEST(SmiHandler, EachBehaviourAnswersTwoSetRequests) {
@@ -70,10 +70,10 @@ TEST(SmiHandler, EachBehaviourAnswersTwoSetRequests) {
       {"another status", sim::SmiBehaviour::Status, 0x01, 0x01, 0x01, false},
   };
   for (const Case& c : cases) {
-    sim::BoardSpec spec = acpiBoard();
-    spec.smiBehaviour = c.behaviour;
-    spec.smiStatus = c.status;
-    sim::Board board(spec);
+    sim::BoardSpec desc = acpiBoard();
+    desc.smiBehaviour = c.behaviour;
+    desc.smiStatus = c.status;
+    sim::Board board(desc);
     Request req;
     EXPECT_EQ(req.send(board), c.first) << c.name;
     EXPECT_EQ(req.send(board), c.second) << c.name;
@@ -178,15 +178,15 @@ TEST(SmiHandler, VariablesPersistInTheNvramFile) {
   ASSERT_GE(fd, 0);
   close(fd);
   std::remove(path);
-  sim::BoardSpec spec = acpiBoard();
-  spec.nvramFile = path;
+  sim::BoardSpec desc = acpiBoard();
+  desc.nvramFile = path;
   Request req;
   req.data = {0xDE, 0xAD, 0xBE, 0xEF};
   {
-    sim::Board first(spec);
+    sim::Board first(desc);
     ASSERT_EQ(req.send(first), 0);
   }
-  sim::Board second(spec);
+  sim::Board second(desc);
   const sim::Variable* v = second.variables().find(u"KovLumUtility", kGuid);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->data, req.data);

@@ -41,7 +41,7 @@ std::vector<uint8_t> request(const std::u16string& path, uint32_t placeOffset, u
 
 struct Update : ::testing::Test {
   std::string dir;
-  sim::BoardSpec spec;
+  sim::BoardSpec desc;
   std::vector<uint8_t> image = record("DEMO-BOARD", "P2.10B");
   std::vector<uint8_t> loadImage = std::vector<uint8_t>(kImageOffset, 0x90);
 
@@ -49,9 +49,9 @@ struct Update : ::testing::Test {
     char tmpl[] = "/tmp/pennaro-update-XXXXXX";
     dir = mkdtemp(tmpl);
     std::filesystem::create_directories(dir + "/drive");
-    spec.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
-    spec.acpi = sim::AcpiSpec{};
-    spec.nvramFile = dir + "/nvram.json";
+    desc.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
+    desc.acpi = sim::AcpiSpec{};
+    desc.nvramFile = dir + "/nvram.json";
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -78,7 +78,7 @@ struct Update : ::testing::Test {
 TEST_F(Update, GoodRequestFlashesTheImageRecordForTheNextStart) {
   writeShipped("update.exe");  // names match without regard to case
   {
-    sim::Board board(spec);
+    sim::Board board(desc);
     sim::UpdateResult u = restartWith(board, request(u"\\UPDATE.EXE", kImageOffset));
     EXPECT_EQ(board.restart()->resetFlag, 0x1234);
     EXPECT_TRUE(u.applied) << u.reason;
@@ -92,7 +92,7 @@ TEST_F(Update, GoodRequestFlashesTheImageRecordForTheNextStart) {
     ASSERT_EQ(board.variablesLeft().size(), 1u);  // what the program left, for the report
     EXPECT_EQ(board.variablesLeft()[0].name, u"KovLumUtility");
   }
-  sim::Board next(spec);  // the same board description and nvram file
+  sim::Board next(desc);  // the same board description and nvram file
   ASSERT_TRUE(next.firmwareRecord().has_value());
   EXPECT_EQ(sim::recordVersion(*next.firmwareRecord()), "P2.10B");
   std::vector<uint8_t> rom(64);
@@ -104,7 +104,7 @@ TEST_F(Update, RecordBeforeThePlaceOffsetIsNotTheImage) {
   std::vector<uint8_t> decoy = record("OTHER-BOARD", "P9.99");
   std::memcpy(loadImage.data() + 0x40, decoy.data(), decoy.size());
   writeShipped("UPDATE.EXE");
-  sim::Board board(spec);
+  sim::Board board(desc);
   sim::UpdateResult u = restartWith(board, request(u"\\UPDATE.EXE", kImageOffset));
   EXPECT_TRUE(u.applied) << u.reason;
   EXPECT_EQ(u.newVersion, "P2.10B");
@@ -139,9 +139,9 @@ TEST_F(Update, BadRequestsAreRefusedAndNothingIsFlashed) {
     image = record(c.imageModel, "P2.10");
     if (c.corruptSum) image[20] ^= 0x01;
     writeShipped("UPDATE.EXE");
-    sim::BoardSpec s = spec;
+    sim::BoardSpec s = desc;
     if (!c.withRecord) s.firmware.reset();
-    std::filesystem::remove(spec.nvramFile);
+    std::filesystem::remove(desc.nvramFile);
     sim::Board board(s);
     sim::UpdateResult u = restartWith(board, c.data);
     EXPECT_FALSE(u.applied) << c.name;
@@ -155,7 +155,7 @@ TEST_F(Update, BadRequestsAreRefusedAndNothingIsFlashed) {
 }
 
 TEST_F(Update, RestartWithoutRequestHasNoUpdate) {
-  sim::Board board(spec);
+  sim::Board board(desc);
   board.warmRestart(dir + "/drive");
   ASSERT_TRUE(board.restart().has_value());
   EXPECT_EQ(board.restart()->resetFlag, 0);

@@ -42,10 +42,10 @@ int main(int argc, char** argv) {
   }
   if (boardFile.empty() || drive.empty() || i >= argc) return usage("--board, --drive and a program path are needed");
 
-  sim::BoardSpec spec;
+  sim::BoardSpec desc;
   std::string error;
-  if (!sim::loadBoardFile(boardFile, spec, error)) return usage(error.c_str());
-  sim::Board board(spec);
+  if (!sim::loadBoardFile(boardFile, desc, error)) return usage(error.c_str());
+  sim::Board board(desc);
   plat::host::attachBoard(&board);
   plat::host::setDriveRoot(drive);
   plat::host::setEcho(true);
