@@ -5,7 +5,6 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2
-ctest --test-dir build --output-on-failure -j2
 
 # The host driver end to end on the board model, with the text, argument and
 # image code, under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -14,4 +13,10 @@ cmake --build build-asan -j2 --target driver_tests text_tests app_tests image_te
 for t in driver/driver_tests text/text_tests app/app_tests image/image_tests fuzz_regressions/fuzz_regression_tests; do
   "build-asan/tests/$t" --gtest_brief=1
 done
+
+# Every fuzz target for a minute.
 bash tools/fuzz.sh 60
+
+# Every test of both builds: unit tests, pcsim and DOSBox runs. Last, so its
+# summary closes the output.
+ctest --test-dir build --output-on-failure -j2
