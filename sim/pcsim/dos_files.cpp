@@ -139,19 +139,26 @@ bool DosFiles::close(uint16_t handle, uint16_t& error) {
   return true;
 }
 
-bool DosFiles::read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error) {
-  done = 0;
-  if (handle < kHandles && devices_[handle] != None) return true;  // devices: nothing to read
+DosFiles::Open* DosFiles::openFile(uint16_t handle, Access access, uint16_t& error) {
   std::optional<Open>* f = file(handle);
   if (!f) {
     error = kErrBadHandle;
-    return false;
+    return nullptr;
   }
   Open& o = **f;
-  if (!o.canRead) {
+  if ((access == Access::Read && !o.canRead) || (access == Access::Write && !o.canWrite)) {
     error = kErrAccessDenied;
-    return false;
+    return nullptr;
   }
+  return &o;
+}
+
+bool DosFiles::read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error) {
+  done = 0;
+  if (handle < kHandles && devices_[handle] != None) return true;  // devices: nothing to read
+  Open* open = openFile(handle, Access::Read, error);
+  if (!open) return false;
+  Open& o = *open;
   uint64_t size = uint64_t(sizeOf(o.fd));
   uint64_t end = std::min<uint64_t>(size, uint64_t(o.position) + count);
   const std::optional<uint32_t>& bad = s_.board.desc().disk.readErrorAt;
@@ -182,16 +189,9 @@ bool DosFiles::write(uint16_t handle, uint32_t linear, uint16_t count, uint16_t&
     done = count;
     return true;
   }
-  std::optional<Open>* f = file(handle);
-  if (!f) {
-    error = kErrBadHandle;
-    return false;
-  }
-  Open& o = **f;
-  if (!o.canWrite) {
-    error = kErrAccessDenied;
-    return false;
-  }
+  Open* open = openFile(handle, Access::Write, error);
+  if (!open) return false;
+  Open& o = *open;
   uint64_t size = uint64_t(sizeOf(o.fd));
   if (count == 0) {  // a write of nothing sets the file's end here
     if (free_ && o.position < size) *free_ += size - o.position;
@@ -243,12 +243,9 @@ bool DosFiles::seek(uint16_t handle, uint8_t from, int32_t offset, uint32_t& pos
     position = 0;
     return true;
   }
-  std::optional<Open>* f = file(handle);
-  if (!f) {
-    error = kErrBadHandle;
-    return false;
-  }
-  Open& o = **f;
+  Open* open = openFile(handle, Access::Any, error);
+  if (!open) return false;
+  Open& o = *open;
   int64_t base = from == 0 ? 0 : from == 1 ? int64_t(o.position) : from == 2 ? int64_t(sizeOf(o.fd)) : -1;
   if (base < 0) {
     error = 1;  // invalid function

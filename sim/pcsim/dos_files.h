@@ -48,6 +48,10 @@ class DosFiles {
   bool readOnly(const std::string& dosPath, const std::string& hostPath) const;
   int freeHandle() const;
   std::optional<Open>* file(uint16_t handle);
+  // The open file behind handle, or null with the DOS error set: invalid
+  // handle, or access denied when it was not opened for that direction.
+  enum class Access : uint8_t { Any, Read, Write };
+  Open* openFile(uint16_t handle, Access access, uint16_t& error);
 
   Session& s_;
   Device devices_[kHandles] = {Stdin, Stdout, Stderr, Aux, Prn};
