@@ -15,24 +15,14 @@
 // for a harness error.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "sim/board_toml.h"
-#include "sim/drive.h"
-#include "sim/pcsim/bios.h"
-#include "sim/pcsim/dos.h"
-#include "sim/pcsim/emulator.h"
-#include "sim/pcsim/loader.h"
+#include "sim/pcsim/machine.h"
 #include "sim/pcsim/report.h"
 
 namespace {
 
-constexpr int HarnessError = 2;
-constexpr int Restarted = 100;
 constexpr uint8_t DosWrite = 0x40;  // INT 21h AH: write to a handle
 constexpr uint8_t DosExec = 0x4B;   // INT 21h AH: load and run a program
 constexpr uint16_t FirstFileHandle = 5;  // 0 to 4 are the standard devices
@@ -41,7 +31,7 @@ constexpr int MaxBlocks = 4096;  // a chain longer than conventional memory hold
 
 int harness(const std::string& reason) {
   std::fprintf(stderr, "pcsim-tap: %s\n", reason.c_str());
-  return HarnessError;
+  return pcsim::kHarnessError;
 }
 
 // The blocks of the memory control block chain owned by psp, each as
@@ -83,55 +73,23 @@ int main(int argc, char** argv) {
   options.program = argv[i + 1];
   for (i += 2; i < argc; ++i) options.args.push_back(argv[i]);
 
-  sim::BoardSpec desc;
   std::string error;
-  if (!sim::loadBoardFile(options.boardFile, desc, error)) return harness(error);
-  std::unique_ptr<sim::Board> board;
-  try {
-    board = std::make_unique<sim::Board>(desc);
-  } catch (const std::invalid_argument& e) {
-    return harness(options.boardFile + ": " + e.what());
-  }
-  std::string host;
-  int dosError = 0;
-  if (!sim::resolveDosPath(options.drive, options.program, false, host, dosError))
-    return harness(options.program + " is not on the drive " + options.drive);
-  std::ifstream in(host, std::ios::binary);
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-
-  pcsim::Session session(*board, options);
+  pcsim::Machine machine;
+  if (!machine.build(options, error)) return harness(error);
+  pcsim::Session& session = machine.session();
   session.echo = false;
-  session.typedKeys = pcsim::keyCodes(options.keys);
-  pcsim::Emulator emulator(session);
-  if (!emulator.ok()) return harness("the x86 core cannot be opened");
-  pcsim::Bios bios(session);
-  pcsim::Dos dos(session, bios);
-  pcsim::StartState start;
-  if (!pcsim::loadProgram(session, dos, file, options.program, options.args, start, error)) return harness(error);
-  const uint16_t psp = start.ds;  // DOS starts a program with DS at its PSP
 
   nlohmann::json pauseBlocks;
   uint32_t pauseBytes = 0;
   uint64_t fileWriteBytes = 0;
-  emulator.setInterruptHandler([&](uint8_t vector) {
-    switch (vector) {
-      case 0x10: return bios.int10();
-      case 0x16: return bios.int16();
-      case 0x20: return dos.int20();
-      case 0x21: {
-        uint8_t ah = uint8_t(session.reg(UC_X86_REG_AX) >> 8);
-        uint16_t handle = uint16_t(session.reg(UC_X86_REG_BX));
-        if (ah == DosExec) pauseBlocks = ownedBlocks(session, psp, pauseBytes);
-        dos.int21();
-        if (ah == DosWrite && handle >= FirstFileHandle && !(session.reg(UC_X86_REG_EFLAGS) & CarryFlag))
-          fileWriteBytes += session.reg(UC_X86_REG_AX) & 0xFFFF;
-        return;
-      }
-      default:
-        session.fail("INT " + std::to_string(vector) + " is not served");
-    }
+  machine.run([&] {
+    uint8_t ah = uint8_t(session.reg(UC_X86_REG_AX) >> 8);
+    uint16_t handle = uint16_t(session.reg(UC_X86_REG_BX));
+    if (ah == DosExec) pauseBlocks = ownedBlocks(session, machine.psp(), pauseBytes);
+    machine.dos().int21();
+    if (ah == DosWrite && handle >= FirstFileHandle && !(session.reg(UC_X86_REG_EFLAGS) & CarryFlag))
+      fileWriteBytes += session.reg(UC_X86_REG_AX) & 0xFFFF;
   });
-  emulator.run(start);
 
   nlohmann::json report = nlohmann::json::parse(pcsim::reportJson(session));
   report["pauseMemory"] = pauseBlocks.is_null() ? nlohmann::json(nullptr)
@@ -140,9 +98,6 @@ int main(int argc, char** argv) {
   std::ofstream out(options.reportFile, std::ios::trunc);
   out << report.dump(2) << "\n";
   if (!out) return harness("the report cannot be written to " + options.reportFile);
-  switch (session.end) {
-    case pcsim::End::Exit: return session.exitCode;
-    case pcsim::End::Restart: return Restarted;
-    default: return harness(session.error);
-  }
+  if (machine.failed()) return harness(session.error);
+  return machine.exitStatus();
 }

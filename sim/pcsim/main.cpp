@@ -8,23 +8,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <stdexcept>
 
-#include "sim/board_toml.h"
-#include "sim/drive.h"
-#include "sim/pcsim/bios.h"
-#include "sim/pcsim/dos.h"
-#include "sim/pcsim/emulator.h"
-#include "sim/pcsim/loader.h"
+#include "sim/pcsim/machine.h"
 #include "sim/pcsim/report.h"
 
 namespace {
-
-constexpr int kHarnessError = 2;
-constexpr int kRestarted = 100;
 
 const char kUsage[] =
     "usage: pcsim --board BOARD.toml --drive DIR [--keys TEXT] [--report FILE]\n"
@@ -32,7 +22,7 @@ const char kUsage[] =
 
 int harness(const std::string& reason) {
   std::fprintf(stderr, "pcsim: %s\n", reason.c_str());
-  return kHarnessError;
+  return pcsim::kHarnessError;
 }
 
 bool parseArgs(int argc, char** argv, pcsim::Options& o, bool& quiet, std::string& error) {
@@ -88,49 +78,12 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return harness(error);
   }
-  sim::BoardSpec desc;
-  if (!sim::loadBoardFile(options.boardFile, desc, error)) return harness(error);
-  if (!options.nvramFile.empty()) desc.nvramFile = options.nvramFile;
-  std::unique_ptr<sim::Board> board;
-  try {
-    board = std::make_unique<sim::Board>(desc);
-  } catch (const std::invalid_argument& e) {
-    return harness(options.boardFile + ": " + e.what());
-  }
-
-  std::string host;
-  int dosError = 0;
-  if (!sim::resolveDosPath(options.drive, options.program, false, host, dosError))
-    return harness(options.program + " is not on the drive " + options.drive);
-  std::ifstream in(host, std::ios::binary);
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string dosPath = options.program;
-  if (dosPath.size() < 2 || dosPath[1] != ':') dosPath = "C:" + std::string(dosPath[0] == '\\' ? "" : "\\") + dosPath;
-
-  pcsim::Session session(*board, options);
+  pcsim::Machine machine;
+  if (!machine.build(options, error)) return harness(error);
+  pcsim::Session& session = machine.session();
   session.echo = !quiet;
   session.colour = isatty(STDOUT_FILENO);
-  session.typedKeys = pcsim::keyCodes(options.keys);
-  pcsim::Emulator emulator(session);
-  if (!emulator.ok()) return harness("the x86 core cannot be opened");
-  pcsim::Bios bios(session);
-  pcsim::Dos dos(session, bios);
-  pcsim::StartState start;
-  if (!pcsim::loadProgram(session, dos, file, dosPath, options.args, start, error)) return harness(error);
-  emulator.setInterruptHandler([&](uint8_t vector) {
-    switch (vector) {
-      case 0x10: return bios.int10();
-      case 0x16: return bios.int16();
-      case 0x20: return dos.int20();
-      case 0x21: return dos.int21();
-      default: {
-        char s[48];
-        std::snprintf(s, sizeof s, "INT %02Xh is not served", vector);
-        session.fail(s);
-      }
-    }
-  });
-  emulator.run(start);
+  machine.run();
   if (session.echo) session.consoleNewRow();
 
   if (!options.reportFile.empty()) {
@@ -138,12 +91,6 @@ int main(int argc, char** argv) {
     out << pcsim::reportJson(session);
     if (!out) return harness("the report cannot be written to " + options.reportFile);
   }
-  switch (session.end) {
-    case pcsim::End::Exit:
-      return session.exitCode;
-    case pcsim::End::Restart:
-      return kRestarted;
-    default:
-      return harness(session.error);
-  }
+  if (machine.failed()) return harness(session.error);
+  return machine.exitStatus();
 }

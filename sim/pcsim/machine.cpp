@@ -1,0 +1,77 @@
+#include "sim/pcsim/machine.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+#include "sim/board_toml.h"
+#include "sim/drive.h"
+#include "sim/pcsim/loader.h"
+
+namespace pcsim {
+
+bool Machine::build(const Options& options, std::string& error) {
+  sim::BoardSpec desc;
+  if (!sim::loadBoardFile(options.boardFile, desc, error)) return false;
+  if (!options.nvramFile.empty()) desc.nvramFile = options.nvramFile;
+  try {
+    board_ = std::make_unique<sim::Board>(desc);
+  } catch (const std::invalid_argument& e) {
+    error = options.boardFile + ": " + e.what();
+    return false;
+  }
+
+  std::string host;
+  int dosError = 0;
+  if (!sim::resolveDosPath(options.drive, options.program, false, host, dosError)) {
+    error = options.program + " is not on the drive " + options.drive;
+    return false;
+  }
+  std::ifstream in(host, std::ios::binary);
+  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The program sees its full path, drive letter included.
+  std::string dosPath = options.program;
+  if (dosPath.size() < 2 || dosPath[1] != ':') dosPath = "C:" + std::string(dosPath[0] == '\\' ? "" : "\\") + dosPath;
+
+  session_ = std::make_unique<Session>(*board_, options);
+  session_->typedKeys = keyCodes(options.keys);
+  emulator_ = std::make_unique<Emulator>(*session_);
+  if (!emulator_->ok()) {
+    error = "the x86 core cannot be opened";
+    return false;
+  }
+  bios_ = std::make_unique<Bios>(*session_);
+  dos_ = std::make_unique<Dos>(*session_, *bios_);
+  return loadProgram(*session_, *dos_, file, dosPath, options.args, start_, error);
+}
+
+void Machine::run(const std::function<void()>& int21) {
+  emulator_->setInterruptHandler([this, int21](uint8_t vector) {
+    switch (vector) {
+      case 0x10: return bios_->int10();
+      case 0x16: return bios_->int16();
+      case 0x20: return dos_->int20();
+      case 0x21: return int21 ? int21() : dos_->int21();
+      default: {
+        char s[48];
+        std::snprintf(s, sizeof s, "INT %02Xh is not served", vector);
+        session_->fail(s);
+      }
+    }
+  });
+  emulator_->run(start_);
+}
+
+bool Machine::failed() const { return session_->end != End::Exit && session_->end != End::Restart; }
+
+int Machine::exitStatus() const {
+  switch (session_->end) {
+    case End::Exit: return session_->exitCode;
+    case End::Restart: return kRestarted;
+    default: return kHarnessError;
+  }
+}
+
+}  // namespace pcsim

@@ -1,0 +1,51 @@
+// One simulated PC ready to run a program: the board from its file, the
+// program's bytes from the drive, the CPU core with the BIOS and DOS
+// services, and the program loaded as DOS loads it. pcsim and the
+// benchmark's runner both start their runs here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "sim/board.h"
+#include "sim/pcsim/bios.h"
+#include "sim/pcsim/dos.h"
+#include "sim/pcsim/emulator.h"
+#include "sim/pcsim/session.h"
+
+namespace pcsim {
+
+constexpr int kHarnessError = 2;  // exit status of a run the harness could not carry through
+constexpr int kRestarted = 100;   // exit status after the program's warm restart
+
+class Machine {
+ public:
+  // False with error set when the board file, the program or the core fails.
+  bool build(const Options& options, std::string& error);
+
+  // Serves the program's software interrupts until it ends. int21, when
+  // given, is called in place of the DOS service for INT 21h (it may call
+  // dos().int21() itself).
+  void run(const std::function<void()>& int21 = {});
+
+  // The run did not end by the program's exit or restart (session().error says why).
+  bool failed() const;
+  // The program's exit code, kRestarted after a warm restart, or kHarnessError.
+  int exitStatus() const;
+
+  Session& session() { return *session_; }
+  Dos& dos() { return *dos_; }
+  uint16_t psp() const { return start_.ds; }  // DOS starts a program with DS at its PSP
+
+ private:
+  std::unique_ptr<sim::Board> board_;
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<Emulator> emulator_;
+  std::unique_ptr<Bios> bios_;
+  std::unique_ptr<Dos> dos_;
+  StartState start_{};
+};
+
+}  // namespace pcsim
