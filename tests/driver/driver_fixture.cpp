@@ -40,12 +40,12 @@ std::vector<uint8_t> ShippedFile::bytes() const {
 
   uint32_t imageOffset = LoadImageSize + (withPlaceOffset ? 23 : 0);
   if (withPlaceOffset) {
-    uint8_t record[23] = {};
+    file.resize(LoadImageSize + 23);  // the record, zero-filled, behind the load image
+    uint8_t* record = &file[LoadImageSize];
     std::memcpy(record, "$OFFSET$", 8);
     uint32_t value = valueIsImageOffset ? imageOffset : placeValue;
     for (int i = 0; i < 4; ++i) record[8 + i] = static_cast<uint8_t>(value >> (8 * i));
     std::memcpy(record + 12, imageName.data(), std::min<size_t>(imageName.size(), 11));
-    file.insert(file.end(), record, record + 23);
   }
   std::vector<uint8_t> image(imageSize, 0xFF);
   sim::FirmwareSpec fields;

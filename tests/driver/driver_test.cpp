@@ -137,7 +137,7 @@ TEST(DriverChecks, EveryExitOfTheFailureTable) {
     ASSERT_GE(r.out.size(), c.lastLine.size()) << c.name;
     EXPECT_EQ(r.out.substr(r.out.size() - c.lastLine.size()), c.lastLine) << c.name;
     EXPECT_EQ(r.console, c.console) << c.name;
-    if (c.placeFile) EXPECT_EQ(run.fileBytes("\\UPDATE.EXE"), bytes) << c.name;
+    if (c.placeFile) { EXPECT_EQ(run.fileBytes("\\UPDATE.EXE"), bytes) << c.name; }
     EXPECT_TRUE(run.board().variables().all().empty()) << c.name;
   }
 }
@@ -201,7 +201,7 @@ TEST(DriverPaths, CopyOrNotByWhereTheProgramLies) {
     run.putFile(open, bytes);
     RunResult r = run.run(c.program, {"/C"});
     EXPECT_TRUE(r.restarted) << c.program << ": " << r.out;
-    if (c.copy) EXPECT_EQ(run.fileBytes(c.copy), bytes) << c.program;
+    if (c.copy) { EXPECT_EQ(run.fileBytes(c.copy), bytes) << c.program; }
     EXPECT_EQ(run.fileBytes(open), bytes) << c.program;
     std::vector<uint8_t> request = lastRequest(run);
     ASSERT_GE(request.size(), 9u) << c.program;
@@ -259,7 +259,7 @@ TEST(DriverCopy, FaultsRemoveTheCopyAndStoreNothing) {
     plat::host::diskFaults() = {};
     EXPECT_EQ(r.exitCode, 1) << c.name;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << ": " << r.out;
-    if (!c.blockTarget) EXPECT_FALSE(run.exists("\\ABCDEFGH.exe")) << c.name;
+    if (!c.blockTarget) { EXPECT_FALSE(run.exists("\\ABCDEFGH.exe")) << c.name; }
     EXPECT_EQ(run.fileBytes("\\TOOLS\\UPDATE.EXE"), bytes) << c.name;
     EXPECT_TRUE(run.board().smis().empty()) << c.name;
   }
