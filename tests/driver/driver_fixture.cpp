@@ -1,12 +1,9 @@
 #include "driver_fixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/driver.h"
 #include "app/globals.h"
@@ -62,28 +59,23 @@ std::vector<uint8_t> ShippedFile::bytes() const {
 DriverRun::DriverRun() {
   desc.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
   desc.acpi = sim::AcpiSpec{};
-  char pattern[] = "/tmp/pennaro-drive-XXXXXX";
-  drive = mkdtemp(pattern);
 }
 
 DriverRun::~DriverRun() {
   plat::host::attachBoard(nullptr);
   delete board_;
-  fs::remove_all(drive);
 }
 
 void DriverRun::putFile(const std::string& dosPath, const std::vector<uint8_t>& bytes) {
   plat::host::setDriveRoot(drive);
   fs::path path = plat::host::hostPathOf(dosPath);
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  testsupport::writeBytes(path, bytes);
 }
 
 std::vector<uint8_t> DriverRun::fileBytes(const std::string& dosPath) const {
   plat::host::setDriveRoot(drive);
-  std::ifstream in(plat::host::hostPathOf(dosPath), std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return testsupport::readBytes(plat::host::hostPathOf(dosPath));
 }
 
 bool DriverRun::exists(const std::string& dosPath) const {

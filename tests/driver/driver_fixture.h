@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/board.h"
+#include "support/files.h"
 
 namespace drivertest {
 
@@ -38,7 +39,11 @@ class DriverRun {
   DriverRun();
   ~DriverRun();
   sim::BoardSpec desc;  // a board of model DEMO-BOARD, firmware P2.05, minimum 2.00, ACPI
-  std::string drive;    // the host folder that plays drive C:
+ private:
+  testsupport::TempFolder folder_{"pennaro-drive"};
+
+ public:
+  const std::string drive = folder_.path();  // the host folder that plays drive C:
 
   void putFile(const std::string& dosPath, const std::vector<uint8_t>& bytes);
   std::vector<uint8_t> fileBytes(const std::string& dosPath) const;

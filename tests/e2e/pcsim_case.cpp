@@ -1,21 +1,13 @@
 // Preparing and running one case of the whole program in pcsim.
 #include "pcsim_case.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
-extern char** environ;
+#include "support/program_run.h"
 
 namespace e2e {
 
@@ -28,36 +20,12 @@ const size_t ValueAt = 8;       // Place_Offset.Value
 const size_t ImageNameAt = 12;  // Place_Offset.ImageName
 const size_t ImageNameSize = 11;
 
-// Runs argv with standard output and standard error into files; the exit
-// status, or -1 when the program did not end by itself.
-int run(const std::vector<std::string>& argv, const std::string& out, const std::string& err) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string text(const std::string& path) {
-  Bytes b = readFile(path);
-  return std::string(b.begin(), b.end());
-}
-
 // The tool must succeed: a failure here is a fault of the case, not of the program.
-void pack(const std::vector<std::string>& args, const std::string& work) {
+void pack(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {PENNARO_PACK};
   argv.insert(argv.end(), args.begin(), args.end());
-  if (run(argv, work + "/pack.out", work + "/pack.err") != 0)
-    throw std::runtime_error("pennaro-pack failed: " + text(work + "/pack.err"));
+  testsupport::ProgramRun run = testsupport::runProgram(argv);
+  if (run.exitCode != 0) throw std::runtime_error("pennaro-pack failed: " + run.err);
 }
 
 // File offset of the end of the load image, as the MZ header declares it.
@@ -95,7 +63,7 @@ std::string boardText(const BoardSpec& b, uint32_t imageOffset) {
 std::map<std::string, Bytes> rootFiles(const std::string& root) {
   std::map<std::string, Bytes> files;
   for (const fs::directory_entry& e : fs::directory_iterator(root))
-    if (e.is_regular_file()) files[e.path().filename().string()] = readFile(e.path().string());
+    if (e.is_regular_file()) files[e.path().filename().string()] = testsupport::readBytes(e.path().string());
   return files;
 }
 
@@ -115,54 +83,17 @@ std::vector<std::string> dosParts(const std::string& dosPath) {
   return parts;
 }
 
-std::vector<std::string> splitLines(const std::string& s) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : s) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 }  // namespace
-
-WorkFolder::WorkFolder() {
-  std::string pattern = (fs::temp_directory_path() / "pennaro-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-  path_ = pattern;
-}
-
-WorkFolder::~WorkFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-Bytes readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 
 Outcome runScenario(const Scenario& s, const std::string& work) {
   Outcome o;
   const ShippedSpec& f = s.file;
   const std::string image = work + "/image.bin", packed = work + "/packed.exe";
   pack({"make-image", "--output", image, "--size", "16K", "--model", f.image.model, "--version", f.image.version,
-        "--date", "2017/01/02", "--min-version", f.image.minVersion, "--fill", "noise"},
-       work);
+        "--date", "2017/01/02", "--min-version", f.image.minVersion, "--fill", "noise"});
   if (f.placeOffset) {
-    pack({"--exe", PENNARO_EXE, "--image", image, "--name", "PACKED", "--output", packed}, work);
-    o.program = readFile(packed);
+    pack({"--exe", PENNARO_EXE, "--image", image, "--name", "PACKED", "--output", packed});
+    o.program = testsupport::readBytes(packed);
     size_t at = loadImageEnd(o.program);
     if (o.program.size() < at + PlaceOffsetSize || std::memcmp(&o.program[at], "$OFFSET$", 8) != 0)
       throw std::runtime_error("no Place_Offset record behind the load image");
@@ -174,9 +105,9 @@ Outcome runScenario(const Scenario& s, const std::string& work) {
     o.value.assign(o.program.begin() + at + ValueAt, o.program.begin() + at + ValueAt + 4);
     o.imageOffset = uint32_t(at + PlaceOffsetSize);
   } else {
-    o.program = readFile(PENNARO_EXE);
+    o.program = testsupport::readBytes(PENNARO_EXE);
     o.imageOffset = uint32_t(o.program.size());
-    Bytes img = readFile(image);
+    Bytes img = testsupport::readBytes(image);
     o.program.insert(o.program.end(), img.begin(), img.end());
   }
 
@@ -186,11 +117,11 @@ Outcome runScenario(const Scenario& s, const std::string& work) {
   for (size_t i = 0; i + 1 < parts.size(); ++i) host /= parts[i];
   fs::create_directories(host);
   const std::string programFile = (host / parts.back()).string();
-  writeFile(programFile, o.program);
-  for (const auto& [name, bytes] : s.rootFiles) writeFile(drive + "/" + name, bytes);
+  testsupport::writeBytes(programFile, o.program);
+  for (const auto& [name, bytes] : s.rootFiles) testsupport::writeBytes(drive + "/" + name, bytes);
   o.rootBefore = rootFiles(drive);
 
-  std::ofstream(work + "/board.toml") << boardText(s.board, o.imageOffset);
+  testsupport::writeText(work + "/board.toml", boardText(s.board, o.imageOffset));
   std::vector<std::string> argv = {PCSIM, "--board", work + "/board.toml", "--drive", drive,
                                    "--report", work + "/report.json"};
   if (!s.keys.empty()) argv.insert(argv.end(), {"--keys", s.keys});
@@ -198,13 +129,14 @@ Outcome runScenario(const Scenario& s, const std::string& work) {
   argv.push_back("--");
   argv.push_back(s.program);
   argv.insert(argv.end(), s.options.begin(), s.options.end());
-  o.status = run(argv, work + "/pcsim.out", work + "/pcsim.err");
-  o.echo = text(work + "/pcsim.out");
-  o.log = text(work + "/pcsim.err");
-  o.report = nlohmann::json::parse(text(work + "/report.json"), nullptr, false);
+  testsupport::ProgramRun pcsim = testsupport::runProgram(argv);
+  o.status = pcsim.exitCode;
+  o.echo = pcsim.out;
+  o.log = pcsim.err;
+  o.report = nlohmann::json::parse(testsupport::readText(work + "/report.json"), nullptr, false);
   if (o.report.is_discarded()) o.report = nullptr;
-  if (o.report.is_object()) o.stdoutLines = splitLines(o.report.value("stdout", ""));
-  o.programAfter = readFile(programFile);
+  if (o.report.is_object()) o.stdoutLines = testsupport::splitLines(o.report.value("stdout", ""));
+  o.programAfter = testsupport::readBytes(programFile);
   o.rootAfter = rootFiles(drive);
   return o;
 }

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/files.h"
+
 namespace e2e {
 
 using Bytes = std::vector<uint8_t>;
@@ -66,17 +68,7 @@ struct Outcome {
 };
 
 // A folder under the system's temporary folder, removed with the object.
-class WorkFolder {
- public:
-  WorkFolder();
-  ~WorkFolder();
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using WorkFolder = testsupport::TempFolder;
 
 // Builds everything in work (which must be empty) and runs pcsim once.
 Outcome runScenario(const Scenario& s, const std::string& work);
@@ -87,8 +79,5 @@ std::string nestedProgramPath(size_t length);
 
 // The UpdateRequest as lower-case hex, composed from its fields.
 std::string requestHex(uint16_t flags, const Bytes& value, const std::string& requestPath);
-
-Bytes readFile(const std::string& path);
-void writeFile(const std::string& path, const Bytes& bytes);
 
 }  // namespace e2e

@@ -1,11 +1,6 @@
 #include "image_files.h"
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/host/host.h"
 
@@ -78,22 +73,17 @@ Bytes concat(const std::vector<Bytes>& pieces) {
   return all;
 }
 
-Drive::Drive() {
-  std::string pattern = testing::TempDir() + "pennaro_drive_XXXXXX";
-  char* made = mkdtemp(pattern.data());
-  folder_ = made ? made : testing::TempDir();
-  plat::host::setDriveRoot(folder_);
+Drive::Drive() : folder_("pennaro-drive") {
+  plat::host::setDriveRoot(folder_.path());
   plat::host::resetOutput();
 }
 
 Drive::~Drive() {
   for (plat::File* f : files_) plat::close(f);
-  std::filesystem::remove_all(folder_);
 }
 
 plat::File* Drive::open(const Bytes& bytes, const std::string& name) {
-  std::ofstream(folder_ + "/" + name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  testsupport::writeBytes(folder() + "/" + name, bytes);
   plat::File* f = plat::openRead(("\\" + name).c_str());
   if (f) files_.push_back(f);
   return f;

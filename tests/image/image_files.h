@@ -8,6 +8,7 @@
 
 #include "firmware/bios_info_record.h"
 #include "platform/platform.h"
+#include "support/files.h"
 
 namespace imagetest {
 
@@ -40,10 +41,10 @@ class Drive {
   // Writes bytes as \NAME and opens it for reading; the file is closed by the
   // Drive's destructor or by close().
   plat::File* open(const Bytes& bytes, const std::string& name = "PROG.EXE");
-  std::string folder() const { return folder_; }
+  std::string folder() const { return folder_.path(); }
 
  private:
-  std::string folder_;
+  testsupport::TempFolder folder_;
   std::vector<plat::File*> files_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "firmware/bios_info_record.h"
 #include "firmware/record_text.h"
@@ -35,9 +36,9 @@ TEST_F(MakeImage, RecordFromFieldsAtTheEndByDefault) {
   for (const Case& c : cases) {
     std::vector<std::string> a = args(c.size, "P2.05B", "2016/03/09", "1.50");
     a.insert(a.end(), c.extra.begin(), c.extra.end());
-    imagetest::ToolRun run = runPack(a);
+    testsupport::ProgramRun run = runPack(a);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    Bytes image = imagetest::readFile(out_);
+    Bytes image = testsupport::readBytes(out_);
     ASSERT_EQ(image.size(), c.bytes);
     ASSERT_TRUE(isValidBiosInfoRecord(&image[c.at])) << c.at;
     BiosInfoRecord r;
@@ -61,7 +62,7 @@ TEST_F(MakeImage, NoiseHoldsNoDollarC) {
   std::vector<std::string> a = args("256K", "P3.00", "2020/01/31", "2.99");
   a.insert(a.end(), {"--fill", "noise", "--seed", "7"});
   ASSERT_EQ(runPack(a).exitCode, 0);
-  Bytes image = imagetest::readFile(out_);
+  Bytes image = testsupport::readBytes(out_);
   size_t dollars = 0;
   for (size_t i = 0; i + 1 < image.size() - 64; ++i) {
     dollars += image[i] == '$';
@@ -87,15 +88,15 @@ TEST_F(MakeImage, RefusedFields) {
       {args("12Q", "P2.05", "2016/03/09", "2.00"), "not a count"},
   };
   for (const Case& c : cases) {
-    imagetest::ToolRun run = runPack(c.args);
+    testsupport::ProgramRun run = runPack(c.args);
     EXPECT_EQ(run.exitCode, 1) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.message << "\n" << run.err;
-    EXPECT_FALSE(imagetest::fileExists(out_)) << c.message;
+    EXPECT_FALSE(std::filesystem::exists(out_)) << c.message;
   }
   std::vector<std::string> beyond = args("4K", "P2.05", "2016/03/09", "2.00");
   beyond.insert(beyond.end(), {"--record-offset", "4033"});  // one byte too far
   EXPECT_EQ(runPack(beyond).exitCode, 1);
-  EXPECT_FALSE(imagetest::fileExists(out_));
+  EXPECT_FALSE(std::filesystem::exists(out_));
 }
 
 TEST_F(MakeImage, ListShowsEveryRecordWithItsSum) {
@@ -104,8 +105,8 @@ TEST_F(MakeImage, ListShowsEveryRecordWithItsSum) {
   bad[63] ^= 1;
   Bytes dump = imagetest::concat({imagetest::filler(0x10), bad, imagetest::filler(0x30), good,
                                   imagetest::text("$CN1368$")});
-  imagetest::writeFile(out_, dump);
-  imagetest::ToolRun run = runPack({"list", out_, "--base", "0xE0000"});
+  testsupport::writeBytes(out_, dump);
+  testsupport::ProgramRun run = runPack({"list", out_, "--base", "0xE0000"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("000E0010h  sum INVALID  model \"BAD\", version P1.00"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("000E0080h  sum valid    model \"GOOD\", version P2.05, date 2016/03/09, min version 2.00"),

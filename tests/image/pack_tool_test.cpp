@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "app/image_checks.h"
 #include "image_files.h"
@@ -24,11 +25,11 @@ class PackTool : public testing::Test {
     dir_ = drive_.folder() + "/";
     // The load image carries a record of the same model, but version 9.99,
     // and a "$OFFSET$" record of its own: neither may be taken.
-    imagetest::writeFile(dir_ + "PENNARO.EXE", imagetest::loadImage(LoadSize, "TESTMODEL"));
+    testsupport::writeBytes(dir_ + "PENNARO.EXE", imagetest::loadImage(LoadSize, "TESTMODEL"));
     image_ = imagetest::concat({imagetest::filler(3000),
                                 imagetest::bytesOf(imagetest::makeRecord("TESTMODEL", 2, 5, 2, 0)),
                                 imagetest::filler(100)});
-    imagetest::writeFile(dir_ + "BIOS.BIN", image_);
+    testsupport::writeBytes(dir_ + "BIOS.BIN", image_);
   }
   std::vector<std::string> args(const std::string& exe, const std::string& image, const std::string& name) {
     return {"--exe", dir_ + exe, "--image", dir_ + image, "--name", name, "--output", dir_ + "OUT.EXE"};
@@ -39,11 +40,11 @@ class PackTool : public testing::Test {
 };
 
 TEST_F(PackTool, ShippedFileIsProgramThenPlaceOffsetThenImage) {
-  imagetest::ToolRun run = runPack(args("PENNARO.EXE", "BIOS.BIN", "NEWBIOS"));
+  testsupport::ProgramRun run = runPack(args("PENNARO.EXE", "BIOS.BIN", "NEWBIOS"));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   Bytes placeOffset = imagetest::placeOffsetBytes(LoadSize + 23, "NEWBIOS");
-  EXPECT_EQ(imagetest::readFile(dir_ + "OUT.EXE"),
+  EXPECT_EQ(testsupport::readBytes(dir_ + "OUT.EXE"),
             concat({imagetest::loadImage(LoadSize, "TESTMODEL"), placeOffset, image_}));
   for (const char* fragment : {"load image 1000 bytes", "at offset 1000, 23 bytes: Value 1023 (000003FFh)",
                                "ImageName NEWBIOS", "at offset 1023, 3164 bytes", "at image offset 3000",
@@ -65,13 +66,13 @@ TEST_F(PackTool, ShippedFileIsProgramThenPlaceOffsetThenImage) {
 
 TEST_F(PackTool, Refusals) {
   Bytes exe = imagetest::loadImage(LoadSize, "TESTMODEL");
-  imagetest::writeFile(dir_ + "APPENDED.EXE", concat({exe, imagetest::filler(10)}));
-  imagetest::writeFile(dir_ + "SHORT.EXE", Bytes(exe.begin(), exe.end() - 10));
-  imagetest::writeFile(dir_ + "NOTMZ.EXE", image_);
+  testsupport::writeBytes(dir_ + "APPENDED.EXE", concat({exe, imagetest::filler(10)}));
+  testsupport::writeBytes(dir_ + "SHORT.EXE", Bytes(exe.begin(), exe.end() - 10));
+  testsupport::writeBytes(dir_ + "NOTMZ.EXE", image_);
   Bytes badSum = image_;
   badSum[3000 + 63] ^= 1;
-  imagetest::writeFile(dir_ + "BADSUM.BIN", badSum);
-  imagetest::writeFile(dir_ + "CUT.BIN", Bytes(image_.begin(), image_.begin() + 3000 + 63));
+  testsupport::writeBytes(dir_ + "BADSUM.BIN", badSum);
+  testsupport::writeBytes(dir_ + "CUT.BIN", Bytes(image_.begin(), image_.begin() + 3000 + 63));
   struct Case { std::vector<std::string> args; const char* message; };
   const Case cases[] = {
       {args("NOTMZ.EXE", "BIOS.BIN", "NEW"), "not an MZ executable"},
@@ -94,24 +95,24 @@ TEST_F(PackTool, Refusals) {
       {{"--exe", dir_ + "PENNARO.EXE", "--bogus", "1"}, "unknown option --bogus"},
   };
   for (const Case& c : cases) {
-    imagetest::ToolRun run = runPack(c.args);
+    testsupport::ProgramRun run = runPack(c.args);
     EXPECT_EQ(run.exitCode, 1) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.message << "\n" << run.err;
     EXPECT_EQ(run.out, "") << c.message;
-    EXPECT_FALSE(imagetest::fileExists(dir_ + "OUT.EXE")) << c.message;
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "OUT.EXE")) << c.message;
   }
   // The output never replaces an input.
-  imagetest::ToolRun run = runPack({"--exe", dir_ + "PENNARO.EXE", "--image", dir_ + "BIOS.BIN", "--name",
+  testsupport::ProgramRun run = runPack({"--exe", dir_ + "PENNARO.EXE", "--image", dir_ + "BIOS.BIN", "--name",
                                     "NEW", "--output", dir_ + "PENNARO.EXE"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(imagetest::readFile(dir_ + "PENNARO.EXE"), exe);
+  EXPECT_EQ(testsupport::readBytes(dir_ + "PENNARO.EXE"), exe);
 }
 
 TEST_F(PackTool, ValidNamesAndTheirBytes) {
   for (const char* name : {"A", "ABCDEFGH", "new_1", "$~!#%&'(", ")-@^_`{}"}) {
-    imagetest::ToolRun run = runPack(args("PENNARO.EXE", "BIOS.BIN", name));
+    testsupport::ProgramRun run = runPack(args("PENNARO.EXE", "BIOS.BIN", name));
     ASSERT_EQ(run.exitCode, 0) << name << run.err;
-    Bytes shipped = imagetest::readFile(dir_ + "OUT.EXE");
+    Bytes shipped = testsupport::readBytes(dir_ + "OUT.EXE");
     Bytes nameField(shipped.begin() + LoadSize + 12, shipped.begin() + LoadSize + 23);
     Bytes expected(11, 0);
     std::memcpy(expected.data(), name, std::strlen(name));
@@ -123,13 +124,13 @@ TEST_F(PackTool, WarnsWhenTheProgramsCheckWouldMissTheRecord) {
   // A "$C" in the image name starts a candidate whose 64 bytes reach into
   // the image and hide a record at its very start; a model name ending in a
   // full stop never matches the board's model, which has none.
-  imagetest::writeFile(dir_ + "FIRST.BIN", imagetest::bytesOf(imagetest::makeRecord("TESTMODEL", 2, 5)));
-  imagetest::writeFile(dir_ + "DOT.BIN", imagetest::bytesOf(imagetest::makeRecord("TESTMODEL.", 2, 5)));
+  testsupport::writeBytes(dir_ + "FIRST.BIN", imagetest::bytesOf(imagetest::makeRecord("TESTMODEL", 2, 5)));
+  testsupport::writeBytes(dir_ + "DOT.BIN", imagetest::bytesOf(imagetest::makeRecord("TESTMODEL.", 2, 5)));
   struct Case { const char* image; const char* name; bool warned; };
   const Case cases[] = {{"FIRST.BIN", "A$C", true}, {"FIRST.BIN", "A$B", false}, {"DOT.BIN", "NEW", true},
                         {"BIOS.BIN", "A$C", false}};
   for (const Case& c : cases) {
-    imagetest::ToolRun run = runPack(args("PENNARO.EXE", c.image, c.name));
+    testsupport::ProgramRun run = runPack(args("PENNARO.EXE", c.image, c.name));
     EXPECT_EQ(run.exitCode, 0) << c.image << " " << c.name;
     EXPECT_EQ(run.err.find("warning: the program's model check would not accept") != std::string::npos, c.warned)
         << c.image << " " << c.name << "\n" << run.err;
@@ -137,7 +138,7 @@ TEST_F(PackTool, WarnsWhenTheProgramsCheckWouldMissTheRecord) {
 }
 
 TEST_F(PackTool, HelpSaysWhatTheValueIs) {
-  imagetest::ToolRun run = runPack({"--help"});
+  testsupport::ProgramRun run = runPack({"--help"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find("Place_Offset.Value is the offset of the firmware image in the shipped file"),
             std::string::npos);

@@ -31,22 +31,6 @@ struct PcsimRun {
   std::vector<std::string> lines;  // the standard output stream
 };
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 class ShippedFileInPcsim : public testing::Test {
  protected:
   // The shipped file with an image of the given model and version; without
@@ -54,29 +38,29 @@ class ShippedFileInPcsim : public testing::Test {
   PcsimRun run(const std::string& model, const std::string& version, bool placeOffset,
                const std::vector<std::string>& options) {
     std::string dir = drive_.folder() + "/";
-    imagetest::writeFile(dir + "board.toml", Bytes(BoardToml, BoardToml + sizeof BoardToml - 1));
+    testsupport::writeText(dir + "board.toml", BoardToml);
     std::string image = dir + "image.bin";
-    imagetest::ToolRun made = imagetest::runPack({"make-image", "--output", image, "--size", "64K", "--model", model,
+    testsupport::ProgramRun made = imagetest::runPack({"make-image", "--output", image, "--size", "64K", "--model", model,
                                                   "--version", version, "--date", "2017/01/02", "--min-version",
                                                   "2.00", "--fill", "noise"});
     EXPECT_EQ(made.exitCode, 0) << made.err;
     std::string shipped = dir + "C/PENNARO.EXE";
     std::filesystem::create_directories(dir + "C");
     if (placeOffset) {
-      imagetest::ToolRun packed = imagetest::runPack(
+      testsupport::ProgramRun packed = imagetest::runPack(
           {"--exe", PENNARO_EXE, "--image", image, "--name", "NEWBIOS", "--output", shipped});
       EXPECT_EQ(packed.exitCode, 0) << packed.err;
     } else {
-      imagetest::writeFile(shipped, imagetest::concat({imagetest::readFile(PENNARO_EXE), imagetest::readFile(image)}));
+      testsupport::writeBytes(shipped, imagetest::concat({testsupport::readBytes(PENNARO_EXE), testsupport::readBytes(image)}));
     }
-    std::vector<std::string> args = {"--quiet", "--board", dir + "board.toml", "--drive", dir + "C",
+    std::vector<std::string> args = {PCSIM, "--quiet", "--board", dir + "board.toml", "--drive", dir + "C",
                                      "--report", dir + "report.json", "--", "C:\\PENNARO.EXE", "/C"};
     args.insert(args.end(), options.begin(), options.end());
-    imagetest::runProgram(PCSIM, args);
+    testsupport::ProgramRun pcsim = testsupport::runProgram(args);
     PcsimRun r;
-    Bytes raw = imagetest::readFile(dir + "report.json");
-    r.report = nlohmann::json::parse(std::string(raw.begin(), raw.end()), nullptr, false);
-    if (r.report.is_object()) r.lines = splitLines(r.report["stdout"].get<std::string>());
+    r.report = nlohmann::json::parse(testsupport::readText(dir + "report.json"), nullptr, false);
+    if (r.report.is_object()) r.lines = testsupport::splitLines(r.report["stdout"].get<std::string>());
+    else ADD_FAILURE() << "no report; pcsim said: " << pcsim.err;
     return r;
   }
   imagetest::Drive drive_;

@@ -3,17 +3,16 @@
 // ACPI, and on the board made of raw dumps with the root pointer moved
 // across the ROM dump. Slow: every run emulates the whole program.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -25,34 +24,10 @@ const uint16_t FadtPort = 0x0EB2;    // no default: it can only come from the FA
 const uint32_t DumpRsdp = 0xF5A20;   // where the ROM dump holds the root pointer
 const uint32_t RomBase = 0xE0000;
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-int runProgram(const std::vector<std::string>& argv, const std::string& log) {
-  std::string command;
-  for (const std::string& a : argv) command += quoted(a) + " ";
-  command += ">" + quoted(log) + " 2>&1";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-Bytes readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
-
-std::string readText(const fs::path& path) {
-  Bytes b = readFile(path);
-  return std::string(b.begin(), b.end());
+// Runs a program that must succeed; its output on failure.
+void mustRun(const std::vector<std::string>& argv) {
+  testsupport::ProgramRun run = testsupport::runProgram(argv);
+  ASSERT_EQ(run.exitCode, 0) << argv[0] << ": " << run.out << run.err;
 }
 
 // The board with the demo firmware record; ACPI tables with SMI_CMD at
@@ -71,40 +46,39 @@ class SetRequestInPcsim : public testing::Test {
  protected:
   // One shipped file for every run: PENNARO.EXE, Place_Offset, a DEMO-BOARD image.
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/pennaro-smi-XXXXXX";
-    work_ = mkdtemp(pattern);
+    folder_ = std::make_unique<testsupport::TempFolder>("pennaro-smi");
+    work_ = folder_->path();
     fs::path image = work_ / "image.bin";
     shipped_ = work_ / "PENNARO.EXE";
-    const fs::path log = work_ / "pack.log";
-    ASSERT_EQ(0, runProgram({PENNARO_PACK, "make-image", "--output", image, "--size", "64K", "--model",
-                             "DEMO-BOARD", "--version", "P2.05", "--date", "2017/01/02", "--min-version", "2.00"},
-                            log)) << readText(log);
-    ASSERT_EQ(0, runProgram({PENNARO_PACK, "--exe", PENNARO_EXE, "--image", image, "--name", "NEWBIOS", "--output",
-                             shipped_}, log)) << readText(log);
+    mustRun({PENNARO_PACK, "make-image", "--output", image, "--size", "64K", "--model", "DEMO-BOARD", "--version",
+             "P2.05", "--date", "2017/01/02", "--min-version", "2.00"});
+    mustRun({PENNARO_PACK, "--exe", PENNARO_EXE, "--image", image, "--name", "NEWBIOS", "--output", shipped_});
   }
-  static void TearDownTestSuite() { fs::remove_all(work_); }
+  static void TearDownTestSuite() { folder_.reset(); }
 
   // Runs the shipped file from C:\ on the board text; the report of the run.
   json run(const std::string& name, const std::string& boardText, const std::vector<std::string>& options = {}) {
     fs::path dir = work_ / name;
     fs::create_directories(dir / "C");
     fs::copy_file(shipped_, dir / "C" / "PENNARO.EXE", fs::copy_options::overwrite_existing);
-    writeText(dir / "board.toml", boardText);
+    testsupport::writeText(dir / "board.toml", boardText);
     std::vector<std::string> argv = {PCSIM, "--quiet", "--board", dir / "board.toml", "--drive", dir / "C",
                                      "--report", dir / "report.json", "--", "C:\\PENNARO.EXE", "/C"};
     argv.insert(argv.end(), options.begin(), options.end());
-    runProgram(argv, dir / "pcsim.log");
-    json report = json::parse(readText(dir / "report.json"), nullptr, false);
+    testsupport::ProgramRun pcsim = testsupport::runProgram(argv);
+    json report = json::parse(testsupport::readText(dir / "report.json"), nullptr, false);
     if (!report.is_object()) {
-      ADD_FAILURE() << name << ": no report; pcsim said: " << readText(dir / "pcsim.log");
+      ADD_FAILURE() << name << ": no report; pcsim said: " << pcsim.out << pcsim.err;
     }
     return report;
   }
 
+  static std::unique_ptr<testsupport::TempFolder> folder_;
   static fs::path work_;
   static fs::path shipped_;
 };
 
+std::unique_ptr<testsupport::TempFolder> SetRequestInPcsim::folder_;
 fs::path SetRequestInPcsim::work_;
 fs::path SetRequestInPcsim::shipped_;
 
@@ -178,14 +152,14 @@ TEST_F(SetRequestInPcsim, HandlerBehavioursAndNoAcpi) {
 // The dump board's files with the root pointer moved within the ROM dump.
 std::string movedDumpBoard(const fs::path& dir, uint32_t rsdpAt) {
   const fs::path dump = fs::path(PENNARO_BOARDS_DIR) / "dump";
-  Bytes rom = readFile(dump / "rom.bin");
+  Bytes rom = testsupport::readBytes(dump / "rom.bin");
   const size_t from = DumpRsdp - RomBase;
   EXPECT_EQ(0, std::memcmp(&rom[from], "RSD PTR ", 8));
   Bytes rsdp(rom.begin() + from, rom.begin() + from + 36);
   std::fill(rom.begin() + from, rom.begin() + from + 36, 0xFF);
   std::copy(rsdp.begin(), rsdp.end(), rom.begin() + (rsdpAt - RomBase));
   fs::create_directories(dir);
-  writeFile(dir / "rom.bin", rom);
+  testsupport::writeBytes(dir / "rom.bin", rom);
   fs::copy_file(dump / "acpi.bin", dir / "acpi.bin", fs::copy_options::overwrite_existing);
   return "name = \"moved dump\"\n"
          "[[memory]]\naddress = 0xE0000\nfile = \"rom.bin\"\n"
@@ -195,7 +169,7 @@ std::string movedDumpBoard(const fs::path& dir, uint32_t rsdpAt) {
 
 TEST_F(SetRequestInPcsim, BoardFromRawDumpsGivesThePortOfItsFadt) {
   // The dumped FADT's SMI_CMD, read from the dump itself.
-  Bytes acpi = readFile(fs::path(PENNARO_BOARDS_DIR) / "dump" / "acpi.bin");
+  Bytes acpi = testsupport::readBytes(fs::path(PENNARO_BOARDS_DIR) / "dump" / "acpi.bin");
   ASSERT_GE(acpi.size(), 0x200u);
   uint32_t fadtOffset;
   std::memcpy(&fadtOffset, &acpi[36], 4);  // the RSDT's first entry

@@ -5,25 +5,20 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "sim/board.h"
 #include "sim/board_toml.h"
+#include "support/files.h"
 
 namespace {
 
 struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/pennaro-board-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
+  testsupport::TempFolder folder{"pennaro-board"};
+  const std::string path = folder.path();
   void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream(path + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    testsupport::writeBytes(path + "/" + name, bytes);
   }
-  void write(const std::string& name, const std::string& text) const { std::ofstream(path + "/" + name) << text; }
+  void write(const std::string& name, const std::string& text) const { testsupport::writeText(path + "/" + name, text); }
 };
 
 TEST(BoardFile, EveryKeyReachesTheSpec) {

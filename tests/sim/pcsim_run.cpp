@@ -1,29 +1,15 @@
 // pcsim as a child process.
 #include "pcsim_run.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+
+#include "support/program_run.h"
 
 namespace pcsimtest {
 
 namespace {
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 std::string hostName(const std::string& dosName) {
   std::string n = dosName;
   for (char& c : n)
@@ -32,13 +18,7 @@ std::string hostName(const std::string& dosName) {
 }
 }  // namespace
 
-Workspace::Workspace() {
-  char tmpl[] = "/tmp/pcsim-test-XXXXXX";
-  dir_ = mkdtemp(tmpl);
-  std::filesystem::create_directories(drive());
-}
-
-Workspace::~Workspace() { std::filesystem::remove_all(dir_); }
+Workspace::Workspace() : folder_("pcsim-test") { std::filesystem::create_directories(drive()); }
 
 void Workspace::putFile(const std::string& from, const std::string& dosName) {
   std::filesystem::path to = drive() + "/" + hostName(dosName);
@@ -53,7 +33,7 @@ void Workspace::putProgram(const std::string& name, const std::string& dosName) 
 void Workspace::putBytes(const std::string& dosName, const std::vector<uint8_t>& bytes) {
   std::filesystem::path to = drive() + "/" + hostName(dosName);
   std::filesystem::create_directories(to.parent_path());
-  std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  testsupport::writeBytes(to, bytes);
 }
 
 bool Workspace::exists(const std::string& dosName) const {
@@ -61,44 +41,27 @@ bool Workspace::exists(const std::string& dosName) const {
 }
 
 std::string Workspace::writeBoard(const std::string& toml) {
-  std::string path = dir_ + "/board" + std::to_string(runs_++) + ".toml";
-  std::ofstream(path) << toml;
+  std::string path = dir() + "/board" + std::to_string(runs_++) + ".toml";
+  testsupport::writeText(path, toml);
   return path;
 }
 
 Result Workspace::run(const std::string& board, const std::vector<std::string>& options, const std::string& program,
                       const std::vector<std::string>& args) {
-  std::string base = dir_ + "/run" + std::to_string(runs_++);
-  std::string cmd = quoted(PCSIM) + " --board " + quoted(board) + " --drive " + quoted(drive()) + " --report " +
-                    quoted(base + ".json");
-  for (const std::string& o : options) cmd += " " + quoted(o);
-  cmd += " -- " + quoted(program);
-  for (const std::string& a : args) cmd += " " + quoted(a);
-  cmd += " >" + quoted(base + ".out") + " 2>" + quoted(base + ".err") + " </dev/null";
+  std::string reportFile = dir() + "/run" + std::to_string(runs_++) + ".json";
+  std::vector<std::string> argv = {PCSIM, "--board", board, "--drive", drive(), "--report", reportFile};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back("--");
+  argv.push_back(program);
+  argv.insert(argv.end(), args.begin(), args.end());
+  testsupport::ProgramRun run = testsupport::runProgram(argv);
   Result r;
-  int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = slurp(base + ".out");
-  r.err = slurp(base + ".err");
-  std::string json = slurp(base + ".json");
+  r.status = run.exitCode;
+  r.out = run.out;
+  r.err = run.err;
+  std::string json = testsupport::readText(reportFile);
   if (!json.empty()) r.report = nlohmann::json::parse(json, nullptr, false);
   return r;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\r') continue;
-    if (c == '\n') {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
 }
 
 std::string hex8(uint32_t v) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace pcsimtest {
 
 struct Result {
@@ -17,9 +19,8 @@ struct Result {
 class Workspace {
  public:
   Workspace();
-  ~Workspace();
-  const std::string& dir() const { return dir_; }
-  std::string drive() const { return dir_ + "/drive"; }
+  const std::string& dir() const { return folder_.path(); }
+  std::string drive() const { return dir() + "/drive"; }
   // Copies a built test program (SIM_DOS_DIR) or any host file to the drive.
   void putProgram(const std::string& name, const std::string& dosName);
   void putFile(const std::string& hostFrom, const std::string& dosName);
@@ -32,11 +33,10 @@ class Workspace {
              const std::vector<std::string>& args = {});
 
  private:
-  std::string dir_;
+  testsupport::TempFolder folder_;
   int runs_ = 0;
 };
 
-std::vector<std::string> lines(const std::string& text);  // split at CR LF or LF
-std::string hex8(uint32_t v);                               // as the test programs print: 8 lower-case digits
+std::string hex8(uint32_t v);  // as the test programs print: 8 lower-case digits
 
 }  // namespace pcsimtest

@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "pcsim_run.h"
+#include "support/program_run.h"
 #include "sim/board.h"
 #include "sim/board_toml.h"
 
 namespace {
 
 using pcsimtest::hex8;
-using pcsimtest::lines;
+using testsupport::splitLines;
 using pcsimtest::Result;
 using pcsimtest::Workspace;
 
@@ -56,7 +57,7 @@ TEST(PcsimProgram, EnvironmentAndCommandTailAsDosGivesThem) {
   w.putProgram("ENV.EXE", "TOOLS\\ENV.EXE");
   Result r = w.run(kDemo, {"--quiet"}, "C:\\TOOLS\\env.exe", {"/C", "/x"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(lines(r.report["stdout"]), (std::vector<std::string>{" /C /x", "00000001", "C:\\TOOLS\\ENV.EXE"}));
+  EXPECT_EQ(splitLines(r.report["stdout"]), (std::vector<std::string>{" /C /x", "00000001", "C:\\TOOLS\\ENV.EXE"}));
 }
 
 // Big real mode as the program sets it up itself; a program that skips a
@@ -79,7 +80,7 @@ TEST(PcsimBigRealMode, FlatSegmentA20AndTheirOmissions) {
     w.putProgram(c.program, c.program);
     Result r = w.run(kDemo, {"--quiet"}, std::string("C:\\") + c.program);
     EXPECT_EQ(r.status, c.status) << c.program;
-    EXPECT_EQ(lines(r.report["stdout"]), c.out) << c.program;
+    EXPECT_EQ(splitLines(r.report["stdout"]), c.out) << c.program;
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.program << ": " << r.err;
     if (c.status == 2) {
       EXPECT_NE(r.err.find("fs:["), std::string::npos) << r.err;  // the instruction, disassembled
@@ -114,7 +115,7 @@ TEST(PcsimFiles, DosServicesAndTheDiskFaultsOfTheBoard) {
     std::vector<std::string> want = normal;
     for (const auto& [at, value] : c.differences) want[at] = value;
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-    EXPECT_EQ(lines(r.report["stdout"]), want) << c.name;
+    EXPECT_EQ(splitLines(r.report["stdout"]), want) << c.name;
     EXPECT_FALSE(w.exists("OUT.TXT")) << c.name;
     EXPECT_EQ(r.report["dosReadBytes"], c.bytesRead) << c.name;
   }
@@ -124,7 +125,7 @@ TEST(PcsimKeyboard, BufferFirstThenTypedKeysThenAHarnessError) {
   Workspace w;
   w.putProgram("KEYS.EXE", "KEYS.EXE");
   Result r = w.run(kDemo, {"--quiet", "--keys", "a\\r"}, "C:\\KEYS.EXE");
-  EXPECT_EQ(lines(r.report["stdout"]),
+  EXPECT_EQ(splitLines(r.report["stdout"]),
             (std::vector<std::string>{"00001e61", "00001e61", "00000000", "00003b00", "00001c0d"}));
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("--keys has none left"), std::string::npos) << r.err;
@@ -140,7 +141,7 @@ TEST(PcsimProcessor, ModelSpecificRegistersAndCpuidComeFromTheBoard) {
   w.putProgram("MSR.EXE", "MSR.EXE");
   Result r = w.run(kBoards + "amd-family10h.toml", {"--quiet"}, "C:\\MSR.EXE");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(lines(r.report["stdout"]),
+  EXPECT_EQ(splitLines(r.report["stdout"]),
             (std::vector<std::string>{hex8(uint32_t(nbCfg)), hex8(uint32_t(nbCfg >> 32)), hex8(uint32_t(nbCfg)),
                                       hex8(uint32_t(nbCfg >> 32) | 0x4000), hex8(vendor),
                                       hex8(amd.cpu().cpuid(1).eax)}));
@@ -202,7 +203,7 @@ TEST_F(Restart, SmiPauseRestartAndTheNextStart) {
   EXPECT_EQ(r.status, 100) << r.err;
   EXPECT_EQ(r.report["exitCode"], nullptr);
   EXPECT_EQ(r.report["restart"]["resetFlag"], 0x1234);
-  EXPECT_EQ(lines(r.report["stdout"]),
+  EXPECT_EQ(splitLines(r.report["stdout"]),
             (std::vector<std::string>{"00000000", "Press any key to continue . . .", "00000000", "00000000"}));
   ASSERT_EQ(r.report["smis"].size(), 1u);
   const nlohmann::json& smi = r.report["smis"][0];
@@ -239,7 +240,7 @@ TEST_F(Restart, HandlerThatDoesNotStoreLeavesNothingToUpdate) {
                                                  "[smi]\nhandler = \"") + c.handler + "\"\n");
     Result r = w.run(board, {"--quiet", "--keys", "x"}, "C:\\SMI.EXE");
     EXPECT_EQ(r.status, 100) << c.handler << r.err;
-    EXPECT_EQ(lines(r.report["stdout"])[0], c.status) << c.handler;
+    EXPECT_EQ(splitLines(r.report["stdout"])[0], c.status) << c.handler;
     EXPECT_EQ(r.report["update"], nullptr) << c.handler;
     EXPECT_EQ(r.report["firmware"]["version"], "P2.05") << c.handler;
   }
@@ -280,12 +281,14 @@ TEST(PcsimDosBuild, PennaroRefusesABoardWithoutRecord) {
 TEST(PcsimDosBuild, ShippedFileUpdatesTheDemoBoard) {
   Workspace w;
   std::string image = w.dir() + "/image.bin", shipped = w.dir() + "/UPDATE.EXE";
-  std::string pack = PENNARO_PACK;
-  ASSERT_EQ(std::system((pack + " make-image --output " + image +
-                         " --size 64K --model DEMO-BOARD --version P2.10 --date 2017/01/02 --min-version 2.00"
-                         " >/dev/null").c_str()), 0);
-  ASSERT_EQ(std::system((pack + " --exe " + kDosDir + "/PENNARO.EXE --image " + image +
-                         " --name NEWBIOS --output " + shipped + " >/dev/null").c_str()), 0);
+  testsupport::ProgramRun made = testsupport::runProgram({PENNARO_PACK, "make-image", "--output", image, "--size", "64K",
+                                                         "--model", "DEMO-BOARD", "--version", "P2.10", "--date",
+                                                         "2017/01/02", "--min-version", "2.00"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  testsupport::ProgramRun packed = testsupport::runProgram(
+      {PENNARO_PACK, "--exe", std::string(kDosDir) + "/PENNARO.EXE", "--image", image, "--name", "NEWBIOS", "--output",
+       shipped});
+  ASSERT_EQ(packed.exitCode, 0) << packed.err;
   w.putFile(shipped, "TOOLS\\UPDATE.EXE");
   std::string nvram = w.dir() + "/nvram.json";
   Result r = w.run(kDemo, {"--quiet", "--keys", "x", "--nvram", nvram}, "C:\\TOOLS\\UPDATE.EXE");

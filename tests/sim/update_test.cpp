@@ -3,12 +3,11 @@
 // each kind of bad request is refused with its reason.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "sim/board.h"
+#include "support/files.h"
 
 namespace {
 
@@ -40,28 +39,25 @@ std::vector<uint8_t> request(const std::u16string& path, uint32_t placeOffset, u
 }
 
 struct Update : ::testing::Test {
-  std::string dir;
+  testsupport::TempFolder folder{"pennaro-update"};
+  const std::string dir = folder.path();
   sim::BoardSpec desc;
   std::vector<uint8_t> image = record("DEMO-BOARD", "P2.10B");
   std::vector<uint8_t> loadImage = std::vector<uint8_t>(kImageOffset, 0x90);
 
   void SetUp() override {
-    char tmpl[] = "/tmp/pennaro-update-XXXXXX";
-    dir = mkdtemp(tmpl);
     std::filesystem::create_directories(dir + "/drive");
     desc.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
     desc.acpi = sim::AcpiSpec{};
     desc.nvramFile = dir + "/nvram.json";
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   void writeShipped(const std::string& name) {
     std::vector<uint8_t> file = loadImage;
     std::vector<uint8_t> img(0x400, 0x5A);
     std::memcpy(img.data() + kRecordInImage, image.data(), image.size());
     file.insert(file.end(), img.begin(), img.end());
-    std::ofstream(dir + "/drive/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    testsupport::writeBytes(dir + "/drive/" + name, file);
   }
 
   sim::UpdateResult restartWith(sim::Board& board, const std::vector<uint8_t>& data) {
