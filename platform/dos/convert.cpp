@@ -1,6 +1,8 @@
 // Text to number; see convert.h.
 #include "convert.h"
 
+#include "x86.h"
+
 namespace rt {
 
 namespace {
@@ -48,6 +50,21 @@ long double scale(long double value, int exponent) {
     else value *= POWERS[i];
   }
   return value;
+}
+
+// m times 10^exponent for an m below 2^53 and |exponent| <= 22: both
+// operands exact, so one rounding to double precision gives the nearest
+// double. An x87 rounds to its own precision, so the control word asks for
+// 53 bits for this one operation only; the long double steps of scale()
+// keep the full 64. The volatiles hold the operation between the two loads
+// of the control word.
+double exactScale(double m, int exponent) {
+  volatile double operand = m;
+  uint16_t control = x86::fnstcw();
+  x86::fldcw(static_cast<uint16_t>((control & ~x86::FPU_PRECISION_MASK) | x86::FPU_PRECISION_DOUBLE));
+  volatile double result = exponent < 0 ? operand / EXACT_POWERS[-exponent] : operand * EXACT_POWERS[exponent];
+  x86::fldcw(control);
+  return result;
 }
 
 }  // namespace
@@ -135,9 +152,7 @@ double parseDouble(const char* text, const char** end) {
     if (mantissa == 0) {
       value = 0.0L;
     } else if (mantissa < EXACT_MANTISSA && exponent >= -22 && exponent <= 22) {
-      // Both operands exact: one rounding, so the nearest double.
-      double m = static_cast<double>(mantissa);
-      value = exponent < 0 ? m / EXACT_POWERS[-exponent] : m * EXACT_POWERS[exponent];
+      value = exactScale(static_cast<double>(mantissa), exponent);
     } else {
       value = scale(static_cast<long double>(mantissa), exponent);
     }

@@ -16,9 +16,9 @@ uint32_t parseUnsigned(const char* text, const char** end, int base);
 // "nan" in any case, or decimal digits with an optional point and an
 // optional exponent (no hexadecimal form). Up to 18 significant digits are
 // kept. A mantissa below 2^53 with a power of ten up to 10^22 takes one
-// exact multiplication or division: the nearest double, when the FPU rounds
-// to double precision (strtod sees to that). Other numbers are scaled in
-// long double, step by step: within a few units in the last place.
+// exact multiplication or division, rounded once to double precision: the
+// nearest double. Other numbers are scaled in long double, step by step:
+// within a few units in the last place.
 double parseDouble(const char* text, const char** end);
 
 }  // namespace rt

@@ -1,7 +1,6 @@
 // The number conversions and the little else of <stdlib.h> the core uses.
 #include "convert.h"
 #include "cstd.h"
-#include "x86.h"
 
 extern "C" {
 
@@ -23,15 +22,7 @@ long strtol(const char* text, char** end, int base) {
   return magnitude > 0x7FFFFFFFul ? 0x7FFFFFFFl : static_cast<long>(magnitude);
 }
 
-// In double precision, so that the exact cases round once, to the nearest
-// double, whatever precision the FPU was left in.
-double strtod(const char* text, char** end) {
-  uint16_t control = x86::fnstcw();
-  x86::fldcw(static_cast<uint16_t>((control & ~x86::FPU_PRECISION_MASK) | x86::FPU_PRECISION_DOUBLE));
-  double value = rt::parseDouble(text, const_cast<const char**>(end));
-  x86::fldcw(control);
-  return value;
-}
+double strtod(const char* text, char** end) { return rt::parseDouble(text, const_cast<const char**>(end)); }
 
 int abs(int value) { return value < 0 ? -value : value; }
 long labs(long value) { return value < 0 ? -value : value; }

@@ -9,6 +9,7 @@ namespace pcsim {
 
 namespace {
 constexpr uint32_t kResetVector = 0xFFFF0;  // FFFFh:0000h
+constexpr uint16_t kFninitControlWord = 0x037F;
 constexpr uint32_t kA20Bit = 0x100000;
 constexpr uint32_t kCr0Pe = 0x1;             // CR0.PE: protected mode
 constexpr uint64_t kTop = 0x100000000ull;    // 4 GB
@@ -100,6 +101,10 @@ void Emulator::run(const StartState& st) {
               {UC_X86_REG_EBP, st.bp}, {UC_X86_REG_ESP, st.sp}, {UC_X86_REG_EFLAGS, 0x0202}};
   for (const auto& r : regs) s_.setReg(r.id, r.value);
   s_.setReg(UC_X86_REG_EIP, st.ip);
+  // The coprocessor as the BIOS's start-up leaves it (FNINIT): 64-bit
+  // precision, rounding to nearest, exceptions masked. The core's own reset
+  // value, 0, would round every x87 result to 24 bits.
+  s_.setReg(UC_X86_REG_FPCW, kFninitControlWord);
   uint64_t begin = Session::linear(st.cs, st.ip);
   while (s_.end == End::Running) {
     uc_err e = uc_emu_start(uc_, begin, kTop, 0, 0);

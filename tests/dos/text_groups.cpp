@@ -60,6 +60,13 @@ bool close(double a, double b) {
 
 bool sameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
+// An x87 left at 64-bit precision keeps 1 + 2^-60 apart from 1; DOSBox's
+// coprocessor computes in doubles and does not.
+bool longDoubleHas64Bits() {
+  volatile long double one = 1.0L, tiny = 1.0L / (1ull << 60);
+  return one + tiny != one;
+}
+
 }  // namespace
 
 bool formatGroup() {
@@ -143,6 +150,11 @@ bool convertGroup() {
     g.check(right && end == c.text + c.consumed, "strtod(\"%s\") wrong, %d used",
             c.text, static_cast<int>(end - c.text));
   }
+  // Many digits, scaled in long double: the nearest double when the scaling
+  // keeps 64 bits (rounding each step to 53 bits is one unit off here).
+  double big = strtod("9.999999999999999e299", nullptr);
+  g.check(longDoubleHas64Bits() ? sameBits(big, 9.999999999999999e299) : close(big, 9.999999999999999e299),
+          "strtod(\"9.999999999999999e299\") not the nearest double");
   char* end = nullptr;
   g.check(strtol("-2147483648", &end, 10) == -2147483647l - 1 && *end == 0, "strtol minimum");
   g.check(strtol("  -12x", &end, 0) == -12 && *end == 'x', "strtol -12");
