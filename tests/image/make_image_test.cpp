@@ -86,6 +86,7 @@ TEST_F(MakeImage, RefusedFields) {
       {args("4K", "P2.05", "2016/03/09", "2.00", "TAB\tNAME"), "printable"},
       {args("63", "P2.05", "2016/03/09", "2.00"), "from 64 bytes"},
       {args("12Q", "P2.05", "2016/03/09", "2.00"), "not a count"},
+      {args("0x100000000001M", "P2.05", "2016/03/09", "2.00"), "not a count"},  // past 2^64 bytes
   };
   for (const Case& c : cases) {
     testsupport::ProgramRun run = runPack(c.args);

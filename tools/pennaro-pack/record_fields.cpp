@@ -1,6 +1,7 @@
 #include "record_fields.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -127,7 +128,9 @@ bool parseCount(const std::string& text, uint64_t& value) {
   for (char c : s)
     if (!(base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
       return false;
-  value = std::stoull(s, nullptr, base) * unit;
+  uint64_t count = std::stoull(s, nullptr, base);
+  if (count > UINT64_MAX / unit) return false;  // twelve hex digits of megabytes pass 2^64
+  value = count * unit;
   return true;
 }
 
