@@ -20,8 +20,16 @@ class Input {
   bool empty() const { return pos_ == size_; }
 
   uint8_t u8() { return pos_ < size_ ? data_[pos_++] : 0; }
-  uint16_t u16() { return uint16_t(u8() | u8() << 8); }
-  uint32_t u32() { return uint32_t(u16()) | uint32_t(u16()) << 16; }
+  // Little-endian; the low part is read first (the two reads are separate
+  // statements: within one expression their order is unspecified).
+  uint16_t u16() {
+    uint16_t low = u8();
+    return uint16_t(low | u8() << 8);
+  }
+  uint32_t u32() {
+    uint32_t low = u16();
+    return low | uint32_t(u16()) << 16;
+  }
   // Up to count bytes: fewer when the input ends first.
   std::vector<uint8_t> bytes(size_t count) {
     size_t n = count < left() ? count : left();

@@ -510,9 +510,12 @@ void Machine::step() {
       break;
     }
     default: {  // operations outside their stated ranges: no fault, invariants kept
-      String r = s.mid(i16(), i16());
+      int16_t from = i16(), count = i16();  // read in this order, not in the call's
+      String r = s.mid(from, count);
       FUZZ_CHECK(r.length() >= 0 && r.textLength() <= r.length());
-      s.erase(i16(), i16());
+      from = i16();
+      count = i16();
+      s.erase(from, count);
       FUZZ_CHECK(s.textLength() <= s.length());
       model_[a] = Model{textOf(s), s.length()};
       break;
