@@ -19,9 +19,9 @@ std::string upperTrimmed(std::string s) {
 }  // namespace
 
 uint32_t referenceAppendedStart(plat::File* file) {
-  uint8_t h[6] = {};
+  uint8_t h[28] = {};  // a whole MZ header, or the file has none
   plat::seek(file, 0, plat::Seek::Start);
-  if (plat::read(file, h, 6) != 6 || h[0] != 'M' || h[1] != 'Z') return 0;
+  if (plat::read(file, h, sizeof h) != sizeof h || h[0] != 'M' || h[1] != 'Z') return 0;
   uint32_t lastPage = h[2] | h[3] << 8;
   uint32_t pages = h[4] | h[5] << 8;
   if (pages == 0) return 0;
