@@ -1,11 +1,7 @@
 #include "fuzz_bench.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <stdexcept>
+#include <filesystem>
+#include <fstream>
 
 #include "fuzz_input.h"
 #include "hw/hw_access.h"
@@ -46,31 +42,14 @@ void SharedBoard::reset() {
   board_.variables().clear();
 }
 
-DriveFolder::DriveFolder() {
-  char pattern[] = "/tmp/pennaro-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
-  plat::host::setDriveRoot(root_);
-}
-
-DriveFolder::~DriveFolder() {
-  for (const std::string& f : files_) unlink(f.c_str());
-  for (const std::string& d : folders_) rmdir(d.c_str());
-  rmdir(root_.c_str());
-}
+DriveFolder::DriveFolder() : folder_("pennaro-fuzz") { plat::host::setDriveRoot(root()); }
 
 void DriveFolder::write(const std::string& relative, const std::vector<uint8_t>& bytes) {
-  std::string::size_type slash = relative.find('/');
-  if (slash != std::string::npos) {
-    std::string folder = root_ + "/" + relative.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) == 0) folders_.push_back(folder);
-  }
-  std::string path = root_ + "/" + relative;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  FUZZ_CHECK(f != nullptr);
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  files_.push_back(path);
+  std::filesystem::path path = root() + "/" + relative;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  FUZZ_CHECK(out.is_open());
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace fuzz

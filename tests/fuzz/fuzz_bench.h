@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/board.h"
+#include "support/files.h"
 
 namespace fuzz {
 
@@ -34,23 +35,18 @@ class SharedBoard {
   std::vector<sim::MemoryChunk> built_;
 };
 
-// A fresh folder under /tmp as drive C:. Only what it wrote itself is
-// removed again: the files, the folders it made for them, then the root.
+// A fresh folder under the temporary folder as drive C:, removed with the
+// object.
 class DriveFolder {
  public:
   DriveFolder();
-  ~DriveFolder();
-  DriveFolder(const DriveFolder&) = delete;
-  DriveFolder& operator=(const DriveFolder&) = delete;
 
-  // relative: "NAME.EXT" or "DIR/NAME.EXT" (one folder level at most).
+  // relative: "NAME.EXT" or "DIR/NAME.EXT"; an existing file is replaced.
   void write(const std::string& relative, const std::vector<uint8_t>& bytes);
-  const std::string& root() const { return root_; }
+  const std::string& root() const { return folder_.path(); }
 
  private:
-  std::string root_;
-  std::vector<std::string> files_;
-  std::vector<std::string> folders_;
+  testsupport::TempFolder folder_;
 };
 
 }  // namespace fuzz

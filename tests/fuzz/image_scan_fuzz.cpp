@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string model(name.begin(), std::find(name.begin(), name.end(), 0));
   Bytes file = in.rest();
 
-  fuzz::DriveFolder drive;
+  static fuzz::DriveFolder drive;  // one folder for the run; each input replaces the file
   drive.write("P.EXE", file);
   plat::File* f = plat::openRead("\\P.EXE");
   FUZZ_CHECK(f != nullptr);

@@ -12,6 +12,7 @@
 
 #include "sim/acpi_tables.h"
 #include "sim/firmware_record.h"
+#include "string_ops.h"
 
 namespace {
 
@@ -139,34 +140,8 @@ void updateRequestSeeds() {
         u16(0) + placeOffset(1, "UPDATE") + text("C:\\UPDATE\\UPDATE.EXE"));
 }
 
-// Opcodes of the String interpreter (string_fuzz.cpp).
-enum Op : uint8_t {
-  Capacity,
-  CString,
-  Buffer,
-  Char,
-  Radix,
-  Copy,
-  Concat,
-  Find,
-  Erase,
-  Trim,
-  Mid,
-  AfterKey,
-  BeforeKey,
-  AfterChar,
-  FirstToken,
-  Between,
-  Format,
-  Numbers,
-  Output,
-  Input,
-  At,
-  Compare,
-  Parse
-};
-
 void stringSeeds() {
+  using namespace fuzz::stringop;  // the String interpreter's opcodes
   // The driver's path handling: "C:\TOOLS\UPDATE.EXE" after ":" and "\".
   write("string", "paths",
         Bytes{CString, 0} + piece(text("C:\\TOOLS\\UPDATE.EXE")) + Bytes{CString, 1} +

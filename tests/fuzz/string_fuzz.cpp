@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "string_ops.h"
 #include "text/number.h"
 #include "text/string.h"
 
 namespace {
+
+using fuzz::stringop::Op;
 
 const int Registers = 4;
 const size_t Scratch = 511;  // characters the character operations look at
@@ -271,23 +274,23 @@ void Machine::numbers(int dst) {
 }
 
 void Machine::step() {
-  int op = in_.u8() % 24;
+  int op = in_.u8() % Op::OpCount;
   int a = pick();
   String& s = reg_[a];
   Model& m = model_[a];
   switch (op) {
-    case 0: {  // with a capacity
+    case Op::Capacity: {  // with a capacity
       int16_t n = i16();
       put(a, String(n), Model{"", std::max<int>(n, 0)});
       break;
     }
-    case 1: {  // from a C string
+    case Op::CString: {  // from a C string
       std::vector<uint8_t> p = in_.piece();
       std::string t(p.begin(), std::find(p.begin(), p.end(), 0));
       put(a, String(t.c_str()), exact(t));
       break;
     }
-    case 2: {  // from a buffer and a count: stops at a NUL, the rest zero
+    case Op::Buffer: {  // from a buffer and a count: stops at a NUL, the rest zero
       char buffer[256] = {};
       std::vector<uint8_t> p = in_.piece();
       std::copy(p.begin(), p.end(), buffer);
@@ -295,12 +298,12 @@ void Machine::step() {
       put(a, String(buffer, int16_t(n)), Model{std::string(buffer, strnlen(buffer, n)), n});
       break;
     }
-    case 3: {  // from a character
+    case Op::Char: {  // from a character
       char c = char(in_.u8());
       put(a, String(c), Model{c ? std::string(1, c) : "", 1});
       break;
     }
-    case 4: {  // from a value and a radix
+    case Op::Radix: {  // from a value and a radix
       uint8_t radix = uint8_t(2 + in_.u8() % 35);
       int32_t v = int32_t(in_.u32());
       if (in_.u8() & 1) {
@@ -315,7 +318,7 @@ void Machine::step() {
       }
       break;
     }
-    case 5: {  // copy construction and assignment, self-assignment included
+    case Op::Copy: {  // copy construction and assignment, self-assignment included
       int b = pick();
       Model copy = model_[b];
       if (in_.u8() & 1) {
@@ -327,14 +330,14 @@ void Machine::step() {
       model_[a] = copy;
       break;
     }
-    case 6: {  // concatenation
+    case Op::Concat: {  // concatenation
       int b = pick(), c = pick();
       int length = std::min(model_[b].length + model_[c].length, MaxLength);
       put(a, reg_[b] + reg_[c],
           Model{(model_[b].text + model_[c].text).substr(0, size_t(length)), length});
       break;
     }
-    case 7: {  // search
+    case Op::Find: {  // search
       int b = pick();
       bool fold = in_.u8() & 1;
       if (!searchable(m, model_[b])) break;
@@ -342,13 +345,13 @@ void Machine::step() {
       FUZZ_CHECK(at == findIn(m, model_[b], fold));
       break;
     }
-    case 8: {  // erase
+    case Op::Erase: {  // erase
       int16_t pos = i16(), count = i16();
       s.erase(pos, count);
       eraseIn(m, pos, count);
       break;
     }
-    case 9: {  // trimming and case
+    case Op::Trim: {  // trimming and case
       int b = pick();
       switch (in_.u8() % 5) {
         case 0:
@@ -369,7 +372,7 @@ void Machine::step() {
       }
       break;
     }
-    case 10: {  // mid, within the text
+    case Op::Mid: {  // mid, within the text
       int b = pick();
       int tl = int(model_[b].text.size());
       int pos = 1 + in_.u8() % (tl + 1);
@@ -378,7 +381,7 @@ void Machine::step() {
           Model{model_[b].text.substr(size_t(pos - 1), size_t(count)), count});
       break;
     }
-    case 11: {  // afterKey: edits its source too
+    case Op::AfterKey: {  // afterKey: edits its source too
       int k = pick(), d = pick();
       if (!searchable(m, model_[k])) break;
       Model key = model_[k], fallback = model_[d];
@@ -393,7 +396,7 @@ void Machine::step() {
       expect(result, want);
       break;
     }
-    case 12: {  // beforeKey
+    case Op::BeforeKey: {  // beforeKey
       int k = pick(), d = pick();
       if (!searchable(m, model_[k])) break;
       String result = s.beforeKey(reg_[k], reg_[d]);
@@ -402,7 +405,7 @@ void Machine::step() {
       expect(result, p == 0 ? model_[d] : Model{m.text.substr(0, size_t(p - 1)), p - 1});
       break;
     }
-    case 13: {  // afterChar, afterLastChar
+    case Op::AfterChar: {  // afterChar, afterLastChar
       char c = char(in_.u8());
       int d = pick();
       std::string t = scratchOf(m);
@@ -422,7 +425,7 @@ void Machine::step() {
       }
       break;
     }
-    case 14: {  // firstToken
+    case Op::FirstToken: {  // firstToken
       char c = char(in_.u8());
       int d = pick();
       std::string t = scratchOf(m);
@@ -433,7 +436,7 @@ void Machine::step() {
       expect(s.firstToken(c, reg_[d]), want);
       break;
     }
-    case 15: {  // between
+    case Op::Between: {  // between
       char open = char(in_.u8()), close = char(in_.u8());
       std::string t = scratchOf(m);
       size_t at = open ? t.find(open) : std::string::npos;
@@ -447,20 +450,20 @@ void Machine::step() {
       expect(s.between(open, close), want);
       break;
     }
-    case 16:
+    case Op::Format:
       format(a);
       break;
-    case 17:
+    case Op::Numbers:
       numbers(a);
       break;
-    case 18: {  // output
+    case Op::Output: {  // output
       std::string out;
       OutStream stream{collect, &out};
       stream << s;
       FUZZ_CHECK(out == m.text);
       break;
     }
-    case 19: {  // input of one line into the existing buffer
+    case Op::Input: {  // input of one line into the existing buffer
       std::vector<uint8_t> p = in_.piece();
       Source src{std::string(p.begin(), p.end())};
       InStream stream{peekChar, getChar, &src};
@@ -477,7 +480,7 @@ void Machine::step() {
       }
       break;
     }
-    case 20: {  // a character read and written through at(), within the text
+    case Op::At: {  // a character read and written through at(), within the text
       if (m.text.empty()) break;
       int pos = 1 + in_.u8() % int(m.text.size());
       FUZZ_CHECK(s.at(int16_t(pos)) == m.text[size_t(pos - 1)]);
@@ -487,7 +490,7 @@ void Machine::step() {
       if (c == '\0') m.text.resize(size_t(pos - 1));
       break;
     }
-    case 21: {  // comparisons
+    case Op::Compare: {  // comparisons
       int b = pick();
       const String& t = reg_[b];
       const Model& n = model_[b];
@@ -498,7 +501,7 @@ void Machine::step() {
       FUZZ_CHECK((s <= t) == (order <= 0) && (s >= t) == (order >= 0));
       break;
     }
-    case 22: {  // numbers read from the text
+    case Op::Parse: {  // numbers read from the text
       uint32_t fallback = in_.u32();
       FUZZ_CHECK(s.toULong() == toULongOf(m.text));
       FUZZ_CHECK(s.toULongOr(fallback) == toULongOrOf(m, fallback));
@@ -509,7 +512,7 @@ void Machine::step() {
       expect(s.hexNormalized(), hexNormalizedOf(m));
       break;
     }
-    default: {  // operations outside their stated ranges: no fault, invariants kept
+    case Op::OutOfRange: {  // operations outside their stated ranges: no fault, invariants kept
       int16_t from = i16(), count = i16();  // read in this order, not in the call's
       String r = s.mid(from, count);
       FUZZ_CHECK(r.length() >= 0 && r.textLength() <= r.length());
