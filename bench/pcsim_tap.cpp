@@ -23,36 +23,11 @@
 
 namespace {
 
-constexpr uint8_t DosWrite = 0x40;  // INT 21h AH: write to a handle
 constexpr uint8_t DosExec = 0x4B;   // INT 21h AH: load and run a program
-constexpr uint16_t FirstFileHandle = 5;  // 0 to 4 are the standard devices
-constexpr uint32_t CarryFlag = 0x0001;
-constexpr int MaxBlocks = 4096;  // a chain longer than conventional memory holds is broken
 
 int harness(const std::string& reason) {
   std::fprintf(stderr, "pcsim-tap: %s\n", reason.c_str());
   return pcsim::kHarnessError;
-}
-
-// The blocks of the memory control block chain owned by psp, each as
-// {segment, paragraphs}; total holds their bytes with the headers.
-nlohmann::json ownedBlocks(pcsim::Session& s, uint16_t psp, uint32_t& total) {
-  nlohmann::json blocks = nlohmann::json::array();
-  total = 0;
-  uint32_t mcb = pcsim::kFirstMcb;
-  for (int i = 0; i < MaxBlocks && mcb < 0xA000; ++i) {
-    uint32_t at = mcb * 16;
-    char type = char(s.read8(at));
-    uint16_t owner = s.read16(at + 1), paras = s.read16(at + 3);
-    if (type != 'M' && type != 'Z') break;
-    if (owner == psp) {
-      blocks.push_back({{"segment", mcb + 1}, {"paragraphs", paras}});
-      total += (uint32_t(paras) + 1) * 16;
-    }
-    if (type == 'Z') break;
-    mcb += uint32_t(paras) + 1;
-  }
-  return blocks;
 }
 
 }  // namespace
@@ -79,22 +54,23 @@ int main(int argc, char** argv) {
   pcsim::Session& session = machine.session();
   session.echo = false;
 
-  nlohmann::json pauseBlocks;
-  uint32_t pauseBytes = 0;
-  uint64_t fileWriteBytes = 0;
+  nlohmann::json pauseMemory;  // null until the pause
   machine.run([&] {
-    uint8_t ah = uint8_t(session.reg(UC_X86_REG_AX) >> 8);
-    uint16_t handle = uint16_t(session.reg(UC_X86_REG_BX));
-    if (ah == DosExec) pauseBlocks = ownedBlocks(session, machine.psp(), pauseBytes);
+    if (uint8_t(session.reg(UC_X86_REG_AX) >> 8) == DosExec) {
+      nlohmann::json blocks = nlohmann::json::array();
+      uint32_t bytes = 0;
+      machine.dos().memory().forEachOwnedBy(machine.psp(), [&](uint16_t segment, uint16_t paragraphs) {
+        blocks.push_back({{"segment", segment}, {"paragraphs", paragraphs}});
+        bytes += (uint32_t(paragraphs) + 1) * 16;
+      });
+      pauseMemory = {{"bytes", bytes}, {"blocks", blocks}};
+    }
     machine.dos().int21();
-    if (ah == DosWrite && handle >= FirstFileHandle && !(session.reg(UC_X86_REG_EFLAGS) & CarryFlag))
-      fileWriteBytes += session.reg(UC_X86_REG_AX) & 0xFFFF;
   });
 
-  nlohmann::json report = nlohmann::json::parse(pcsim::reportJson(session));
-  report["pauseMemory"] = pauseBlocks.is_null() ? nlohmann::json(nullptr)
-                                                 : nlohmann::json{{"bytes", pauseBytes}, {"blocks", pauseBlocks}};
-  report["fileWriteBytes"] = fileWriteBytes;
+  nlohmann::json report = pcsim::report(session);
+  report["pauseMemory"] = pauseMemory;
+  report["fileWriteBytes"] = session.dosWriteBytes;
   std::ofstream out(options.reportFile, std::ios::trunc);
   out << report.dump(2) << "\n";
   if (!out) return harness("the report cannot be written to " + options.reportFile);

@@ -174,7 +174,6 @@ class Board {
   // ---- Devices.
   PciBus& pci() { return pci_; }
   KeyboardController& kbc() { return kbc_; }
-  Cmos& cmos() { return cmos_; }
   bool a20() const { return kbc_.a20(); }
   Cpu& cpu() { return cpu_; }
   // True when mechanism #1 decodes address bits 27..24 (AMD family 10h with

@@ -16,7 +16,6 @@ class Cmos {
   void writeIndex(uint8_t value) { index_ = value & 0x7F; }  // bit 7: NMI mask
   uint8_t read() const { return ram_[index_]; }
   void write(uint8_t value);
-  uint8_t at(uint8_t index) const { return ram_[index & 0x7F]; }
 
  private:
   uint8_t index_ = 0;

@@ -2,7 +2,6 @@
 #include "sim/pcsim/bios.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 namespace pcsim {
@@ -12,12 +11,6 @@ constexpr uint16_t kEnter = 0x1C0D;  // scan code 1Ch, CR
 constexpr uint16_t kEscape = 0x011B;
 constexpr uint8_t kTextMode = 0x03;  // 80x25 colour text
 constexpr uint32_t kCursorPage0 = 0x450;  // BIOS data area: column, row of page 0
-
-std::string hex2(unsigned v) {
-  char s[8];
-  std::snprintf(s, sizeof s, "%02X", v & 0xFF);
-  return s;
-}
 
 uint8_t scanCode(char c) {
   static const char kRows[][14] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};

@@ -25,9 +25,6 @@ class Bios {
   std::optional<uint16_t> takeKey();
   std::optional<uint16_t> peekKey() const;
 
-  int row() const { return row_; }
-  int column() const { return column_; }
-
  private:
   // The screen is the board's colour text memory at B8000h, page 0.
   struct Cell {

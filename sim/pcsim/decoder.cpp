@@ -64,19 +64,6 @@ bool on386(const cs_insn& in) {
   return true;
 }
 
-bool isString(unsigned id) {
-  switch (id) {
-    case X86_INS_MOVSB: case X86_INS_MOVSW: case X86_INS_MOVSD: case X86_INS_CMPSB: case X86_INS_CMPSW:
-    case X86_INS_CMPSD: case X86_INS_SCASB: case X86_INS_SCASW: case X86_INS_SCASD: case X86_INS_LODSB:
-    case X86_INS_LODSW: case X86_INS_LODSD: case X86_INS_STOSB: case X86_INS_STOSW: case X86_INS_STOSD:
-    case X86_INS_INSB: case X86_INS_INSW: case X86_INS_INSD: case X86_INS_OUTSB: case X86_INS_OUTSW:
-    case X86_INS_OUTSD:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 Decoder::Decoder() {
@@ -99,10 +86,7 @@ Insn Decoder::decode(const uint8_t* bytes, uint32_t linear) const {
   r.on386 = on386(*in);
   r.rdmsr = in->id == X86_INS_RDMSR;
   r.wrmsr = in->id == X86_INS_WRMSR;
-  r.stringOp = isString(in->id);
   const cs_x86& x = in->detail->x86;
-  r.override = x.prefix[1];
-  r.fsOverride = x.prefix[1] == X86_PREFIX_FS;
   if (in->id == X86_INS_LFS) r.loadsFs = true;
   for (int i = 0; i < x.op_count && r.memCount < 2; ++i) {
     const cs_x86_op& op = x.operands[i];

@@ -30,9 +30,6 @@ struct Insn {
   bool valid = false;      // decodes at all
   bool on386 = false;      // a 386 (with a 387) executes it
   bool loadsFs = false;    // MOV FS, POP FS, LFS
-  bool fsOverride = false; // memory operand through FS
-  uint8_t override = 0;    // segment-override prefix byte (26h ES, 2Eh CS, 36h SS, 3Eh DS, 64h FS, 65h GS), or 0
-  bool stringOp = false;   // MOVS/CMPS/SCAS/LODS/STOS/INS/OUTS (ES:DI implied)
   bool rdmsr = false, wrmsr = false;
   uint8_t size = 0;
   uint8_t memCount = 0;

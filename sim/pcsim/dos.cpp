@@ -2,19 +2,12 @@
 #include "sim/pcsim/dos.h"
 
 #include <cctype>
-#include <cstdio>
 
 #include "sim/drive.h"
 
 namespace pcsim {
 
 namespace {
-std::string hex2(unsigned v) {
-  char s[8];
-  std::snprintf(s, sizeof s, "%02X", v & 0xFF);
-  return s;
-}
-
 std::string upper(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
   return s;

@@ -24,6 +24,7 @@ class Dos {
   void int20() { s_.exit(0); }
   DosMemory& memory() { return memory_; }
   void setPsp(uint16_t psp) { psp_ = psp; }
+  uint16_t psp() const { return psp_; }  // the running program's
 
  private:
   void exec();

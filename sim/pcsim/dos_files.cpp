@@ -27,15 +27,17 @@ off_t sizeOf(int fd) {
   return fstat(fd, &st) == 0 ? st.st_size : 0;
 }
 
-bool isDirectory(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool exists(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0;
-}
+// The host file as one stat sees it.
+struct HostFile {
+  bool exists = false, directory = false;
+  uint64_t size = 0;
+  explicit HostFile(const std::string& host) {
+    struct stat st;
+    exists = stat(host.c_str(), &st) == 0;
+    directory = exists && S_ISDIR(st.st_mode);
+    size = exists ? uint64_t(st.st_size) : 0;
+  }
+};
 }  // namespace
 
 DosFiles::DosFiles(Session& s) : s_(s), free_(s.board.desc().disk.freeBytes) {}
@@ -45,10 +47,10 @@ DosFiles::~DosFiles() {
     if (f) ::close(f->fd);
 }
 
-bool DosFiles::readOnly(const std::string& dosPath, const std::string& hostPath) const {
+bool DosFiles::readOnly(const std::string& dosPath, const std::string& hostPath, bool exists) const {
   for (const std::string& ro : s_.board.desc().disk.readOnly)
     if (canonical(ro) == canonical(dosPath)) return true;
-  return access(hostPath.c_str(), W_OK) != 0 && exists(hostPath);
+  return access(hostPath.c_str(), W_OK) != 0 && exists;
 }
 
 int DosFiles::freeHandle() const {
@@ -69,7 +71,8 @@ bool DosFiles::create(const std::string& path, uint16_t& handle, uint16_t& error
     error = uint16_t(dosError == sim::kDosFileNotFound ? kErrPathNotFound : dosError);
     return false;
   }
-  if (isDirectory(host) || readOnly(path, host)) {
+  HostFile f(host);
+  if (f.directory || readOnly(path, host, f.exists)) {
     error = kErrAccessDenied;
     return false;
   }
@@ -78,17 +81,13 @@ bool DosFiles::create(const std::string& path, uint16_t& handle, uint16_t& error
     error = kErrTooManyFiles;
     return false;
   }
-  int old = ::open(host.c_str(), O_RDONLY);
-  if (old >= 0) {  // truncating gives its space back
-    if (free_) *free_ += uint64_t(sizeOf(old));
-    ::close(old);
-  }
+  if (free_) *free_ += f.size;  // truncating gives its space back
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) {
     error = kErrAccessDenied;
     return false;
   }
-  files_[h] = Open{fd, path, true, true, 0};
+  files_[h] = Open{fd, true, true, 0};
   handle = uint16_t(h);
   return true;
 }
@@ -105,7 +104,8 @@ bool DosFiles::open(const std::string& path, uint8_t mode, uint16_t& handle, uin
     error = uint16_t(dosError);
     return false;
   }
-  if (isDirectory(host) || (access != 0 && readOnly(path, host))) {
+  HostFile f(host);
+  if (f.directory || (access != 0 && readOnly(path, host, f.exists))) {
     error = kErrAccessDenied;
     return false;
   }
@@ -119,7 +119,7 @@ bool DosFiles::open(const std::string& path, uint8_t mode, uint16_t& handle, uin
     error = kErrAccessDenied;
     return false;
   }
-  files_[h] = Open{fd, path, access != 1, access != 0, 0};
+  files_[h] = Open{fd, access != 1, access != 0, 0};
   handle = uint16_t(h);
   return true;
 }
@@ -214,6 +214,7 @@ bool DosFiles::write(uint16_t handle, uint32_t linear, uint16_t count, uint16_t&
   if (free_ && newEnd > size) *free_ -= newEnd - size;
   o.position = uint32_t(newEnd);
   done = uint16_t(w);
+  s_.dosWriteBytes += uint64_t(w);
   return true;
 }
 
@@ -224,17 +225,16 @@ bool DosFiles::remove(const std::string& path, uint16_t& error) {
     error = uint16_t(dosError);
     return false;
   }
-  if (isDirectory(host) || readOnly(path, host)) {
+  HostFile f(host);
+  if (f.directory || readOnly(path, host, f.exists)) {
     error = kErrAccessDenied;
     return false;
   }
-  struct stat st;
-  uint64_t size = stat(host.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
   if (::unlink(host.c_str()) != 0) {
     error = kErrAccessDenied;
     return false;
   }
-  if (free_) *free_ += size;
+  if (free_) *free_ += f.size;
   return true;
 }
 

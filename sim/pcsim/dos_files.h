@@ -40,12 +40,11 @@ class DosFiles {
  private:
   struct Open {
     int fd;
-    std::string dosPath;
     bool canRead, canWrite;
     uint32_t position;
   };
   enum Device : uint8_t { None, Stdin, Stdout, Stderr, Aux, Prn };
-  bool readOnly(const std::string& dosPath, const std::string& hostPath) const;
+  bool readOnly(const std::string& dosPath, const std::string& hostPath, bool exists) const;
   int freeHandle() const;
   std::optional<Open>* file(uint16_t handle);
   // The open file behind handle, or null with the DOS error set: invalid

@@ -3,10 +3,6 @@
 
 namespace pcsim {
 
-namespace {
-constexpr int kMaxBlocks = 4096;  // a chain longer than 640 KB in single paragraphs is broken
-}
-
 DosMemory::DosMemory(Session& s, uint16_t firstMcb) : s_(s), first_(firstMcb) {
   write(Mcb{first_, 'Z', 0, uint16_t(kMemoryTop - first_ - 1)});
 }
@@ -148,12 +144,6 @@ void DosMemory::setOwner(uint16_t segment, uint16_t owner) {
     m.owner = owner;
     write(m);
   }
-}
-
-uint16_t DosMemory::sizeOf(uint16_t segment) const {
-  Mcb m;
-  uint16_t error;
-  return walk(segment, m, error) ? m.size : 0;
 }
 
 }  // namespace pcsim

@@ -9,7 +9,6 @@
 
 namespace pcsim {
 
-constexpr uint16_t kDosOwner = 0x0008;     // blocks that belong to DOS itself
 constexpr uint16_t kMemoryTop = 0xA000;    // first paragraph above 640 KB
 constexpr uint16_t kErrBlocksDestroyed = 7;
 constexpr uint16_t kErrNoMemory = 8;
@@ -25,7 +24,18 @@ class DosMemory {
   bool release(uint16_t segment, uint16_t& error);
   bool resize(uint16_t segment, uint16_t paras, uint16_t& error, uint16_t& largest);
   void setOwner(uint16_t segment, uint16_t owner);
-  uint16_t sizeOf(uint16_t segment) const;  // paragraphs of the block at segment
+  // Calls f(data segment, paragraphs) for each block of owner, in chain order.
+  template <typename F>
+  void forEachOwnedBy(uint16_t owner, F f) const {
+    uint16_t at = first_;
+    for (int n = 0; n < kMaxBlocks && at < kMemoryTop; ++n) {
+      Mcb m = read(at);
+      if (m.type != 'M' && m.type != 'Z') return;
+      if (m.owner == owner) f(uint16_t(at + 1), m.size);
+      if (m.type == 'Z') return;
+      at = uint16_t(at + m.size + 1);
+    }
+  }
 
  private:
   struct Mcb {
@@ -40,6 +50,7 @@ class DosMemory {
   void coalesce();
   uint16_t largestFree();
 
+  static constexpr int kMaxBlocks = 4096;  // a chain longer than 640 KB in single paragraphs is broken
   Session& s_;
   uint16_t first_;
 };

@@ -137,6 +137,7 @@ std::string Emulator::where() {
 }
 
 const Insn& Emulator::decodeAt(uint32_t linear) {
+  if (const Insn* known = decoder_.cached(linear)) return *known;
   uint8_t bytes[16];
   for (int i = 0; i < 16; ++i) bytes[i] = s_.board.memory().read8(linear + i);
   return decoder_.at(linear, bytes);
@@ -200,12 +201,8 @@ void Emulator::onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
   Emulator& e = *static_cast<Emulator*>(self);
   Session& s = e.s_;
   if (s.end != End::Running) return;
-  for (const RomWrite& w : e.romWrites_) {  // ROM ignores writes: undo what got through
-    std::vector<sim::MemoryChunk>& chunks = s.board.memory().chunks();
-    for (sim::MemoryChunk& c : chunks)
-      for (size_t i = 0; i < w.old.size(); ++i)
-        if (c.contains(uint32_t(w.address + i))) c.bytes[w.address + i - c.base] = w.old[i];
-  }
+  for (const RomWrite& w : e.romWrites_)  // ROM ignores writes: undo what got through
+    s.board.memory().place(w.address, w.old.data(), w.old.size());
   e.romWrites_.clear();
   if (e.msrFixup_) e.finishMsr();
   if (e.fsLoadPending_) {

@@ -1,6 +1,5 @@
 #include "sim/pcsim/machine.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -54,11 +53,8 @@ void Machine::run(const std::function<void()>& int21) {
       case 0x16: return bios_->int16();
       case 0x20: return dos_->int20();
       case 0x21: return int21 ? int21() : dos_->int21();
-      default: {
-        char s[48];
-        std::snprintf(s, sizeof s, "INT %02Xh is not served", vector);
-        session_->fail(s);
-      }
+      default:
+        session_->fail("INT " + hex2(vector) + "h is not served");
     }
   });
   emulator_->run(start_);

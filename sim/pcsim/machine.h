@@ -37,7 +37,7 @@ class Machine {
 
   Session& session() { return *session_; }
   Dos& dos() { return *dos_; }
-  uint16_t psp() const { return start_.ds; }  // DOS starts a program with DS at its PSP
+  uint16_t psp() const { return dos_->psp(); }
 
  private:
   std::unique_ptr<sim::Board> board_;

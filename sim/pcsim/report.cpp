@@ -27,7 +27,7 @@ std::string text(const std::string& bytes) {
 }
 }  // namespace
 
-std::string reportJson(Session& s) {
+json report(Session& s) {
   sim::Board& b = s.board;
   json r;
   r["exitCode"] = s.end == End::Exit ? json(s.exitCode) : json(nullptr);
@@ -101,7 +101,9 @@ std::string reportJson(Session& s) {
   r["msrAccesses"] = msrs;
   r["kbcWritesWhileBusy"] = b.kbc().writesWhileBusy();
   r["romWrites"] = s.romWrites;
-  return r.dump(2) + "\n";
+  return r;
 }
+
+std::string reportJson(Session& s) { return report(s).dump(2) + "\n"; }
 
 }  // namespace pcsim

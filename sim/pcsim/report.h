@@ -3,12 +3,14 @@
 // figures (instructions executed, DOS calls, bytes read).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "sim/pcsim/session.h"
 
 namespace pcsim {
 
+nlohmann::json report(Session& session);
 std::string reportJson(Session& session);
 
 }  // namespace pcsim

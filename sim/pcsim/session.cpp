@@ -5,6 +5,12 @@
 
 namespace pcsim {
 
+std::string hex2(unsigned v) {
+  char s[8];
+  std::snprintf(s, sizeof s, "%02X", v & 0xFF);
+  return s;
+}
+
 namespace {
 constexpr uint32_t kFlagCarry = 0x0001;  // EFLAGS.CF
 constexpr uint32_t kFlagZero = 0x0040;   // EFLAGS.ZF

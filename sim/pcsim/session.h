@@ -28,6 +28,9 @@ struct Options {
 
 enum class End { Running, Exit, Restart, HarnessError };
 
+// A byte as two upper-case hex digits, as the harness names registers.
+std::string hex2(unsigned value);
+
 class Session {
  public:
   Session(sim::Board& board, const Options& options);
@@ -48,6 +51,7 @@ class Session {
   uint64_t instructions = 0;
   uint64_t dosCalls = 0;
   uint64_t dosReadBytes = 0;
+  uint64_t dosWriteBytes = 0;  // to files, not devices
   uint64_t romWrites = 0;
 
   // The last instructions executed, for the report of a harness error.
@@ -80,7 +84,6 @@ class Session {
   void dosOk() { setCarry(false); }
 
   // Conventional memory (below 1 MB), by segment and offset or linear.
-  uint8_t* mem() { return conventional_; }
   static uint32_t linear(uint16_t seg, uint16_t off) { return uint32_t(seg) * 16 + off; }
   uint8_t read8(uint32_t a) const;
   uint16_t read16(uint32_t a) const;
