@@ -10,39 +10,15 @@ set -euo pipefail
 test=$1
 dos=$2
 work=$3/$test
-here=$(cd "$(dirname "$0")" && pwd)
 rm -rf -- "$work"
 mkdir -p -- "$work"
-
-fail() {
-  echo "FAIL: $test: $*"
-  exit 1
-}
-
-# Batch lines that record the exit code of the program run just before.
-errorlevel() {
-  printf 'IF ERRORLEVEL 1 ECHO 1> %s1.TXT\nIF ERRORLEVEL 2 ECHO 2> %s2.TXT\n' "$1" "$1"
-}
-# That exit code: 0, 1, or "2+".
-exit_code() {
-  local one two
-  one=$(tr -d '\r\n ' < "$work/${1}1.TXT" 2>/dev/null || true)
-  two=$(tr -d '\r\n ' < "$work/${1}2.TXT" 2>/dev/null || true)
-  if [ "$two" = 2 ]; then echo "2+"; elif [ "$one" = 1 ]; then echo 1; else echo 0; fi
-}
-# Runs the batch lines on standard input (written with CR LF ends) and makes
-# sure all of them ran.
-run() {
-  { echo '@ECHO OFF'; cat; echo 'ECHO done> DONE.TXT'; } | sed 's/$/\r/' > "$work/RUN.BAT"
-  bash "$here/dosbox_run.sh" "$work" RUN.BAT || fail "DOSBox did not finish: $(tail -3 "$work/dosbox.log")"
-  grep -q done "$work/DONE.TXT" 2>/dev/null || fail "the batch file did not run to its end"
-}
-holds() { grep -qF -- "$2" "$work/$1"; }
+drive=$work
+source "$(dirname "$0")/batch_lib.sh"
 
 case $test in
   selftest)
     cp "$dos/DOSTEST.EXE" "$work/"
-    run <<BAT
+    run_batch <<BAT
 CLS
 DOSTEST.EXE alpha /B > OUT.TXT
 $(errorlevel EL)
@@ -67,7 +43,7 @@ BAT
   not_for_this_platform)
     # DOSBox's ROM area holds no firmware information record.
     cp "$dos/PENNARO.EXE" "$dos/SCRDUMP.EXE" "$work/"
-    run <<BAT
+    run_batch <<BAT
 CLS
 PENNARO.EXE > OUT.TXT
 $(errorlevel EL)

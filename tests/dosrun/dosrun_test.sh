@@ -11,15 +11,11 @@ test=$1
 dos=$2
 pack=$3
 work=$4/$test
-here=$(cd "$(dirname "$0")" && pwd)
 rm -rf -- "$work"
 mkdir -p -- "$work/c/TOOLS"
 c=$work/c
-
-fail() {
-  echo "FAIL: $test: $*"
-  exit 1
-}
+drive=$c
+source "$(dirname "$0")/../dos/batch_lib.sh"
 
 # The board, and the image: the same model, the image's version equal to
 # the board's minimum (the lowest that passes).
@@ -30,19 +26,6 @@ image_minor=05
 name=ABCDEFGHI                  # the copy takes its first 8 characters
 copy=ABCDEFGH.EXE
 
-# Batch lines that record the exit code of the program run just before, in
-# files of the root directory.
-errorlevel() {
-  printf 'IF ERRORLEVEL 1 ECHO 1> \\%s1.TXT\nIF ERRORLEVEL 2 ECHO 2> \\%s2.TXT\n' "$1" "$1"
-}
-# That exit code, from what the files hold (DOSBox creates the target of an
-# IF line even when the condition is false): 0, 1, or "2+".
-exit_code() {
-  local one two
-  one=$(tr -d '\r\n ' < "$c/${1}1.TXT" 2>/dev/null || true)
-  two=$(tr -d '\r\n ' < "$c/${1}2.TXT" 2>/dev/null || true)
-  if [ "$two" = 2 ]; then echo "2+"; elif [ "$one" = 1 ]; then echo 1; else echo 0; fi
-}
 # The file as DOS lines: each argument a line ending in CR LF.
 dos_lines() { printf '%s\r\n' "$@"; }
 # FILE must hold exactly the lines that follow.
@@ -87,21 +70,17 @@ case $test in
     ;;
 esac
 
-{
-  echo '@ECHO OFF'
-  echo 'CLS'
-  echo "PLANT.EXE $model ${board[*]} > \\PLANT.TXT"
-  errorlevel PL
-  echo 'CLS'
-  echo 'CD \TOOLS'
-  echo "UPDATE.EXE $option > \\OUT.TXT"
-  errorlevel EL
-  echo '\SCRDUMP.EXE > \SCREEN.TXT'
-  echo 'CD \'
-  echo 'ECHO done> DONE.TXT'
-} | sed 's/$/\r/' > "$c/RUN.BAT"
-bash "$here/../dos/dosbox_run.sh" "$c" RUN.BAT || fail "DOSBox did not finish: $(tail -3 "$c/dosbox.log")"
-grep -q done "$c/DONE.TXT" 2>/dev/null || fail "the batch file did not run to its end"
+run_batch <<BAT
+CLS
+PLANT.EXE $model ${board[*]} > \\PLANT.TXT
+$(errorlevel PL)
+CLS
+CD \\TOOLS
+UPDATE.EXE $option > \\OUT.TXT
+$(errorlevel EL)
+\\SCRDUMP.EXE > \\SCREEN.TXT
+CD \\
+BAT
 
 tr -d '\r' < "$c/PLANT.TXT"
 [ "$(exit_code PL)" = 0 ] || fail "PLANT.EXE ended with exit code $(exit_code PL)"
