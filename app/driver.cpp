@@ -85,7 +85,11 @@ const char* copyFailureMessage(CopyResult result) {
 // unwinds, the holder releases it.
 struct SecondBiosInfo {
   BiosInfo* info;
-  ~SecondBiosInfo() { delete info; }
+  ~SecondBiosInfo() { release(); }
+  void release() {
+    delete info;
+    info = nullptr;
+  }
 };
 
 }  // namespace
@@ -155,8 +159,7 @@ int runPennaro(int argc, char** argv) {
 
   uint32_t size = 0;
   uint8_t* request = buildUpdateRequest(requestFlags(options), record, plan.requestPath, &size);
-  delete current.info;
-  current.info = nullptr;
+  current.release();
   if (request == nullptr) fail(MsgRequestTooLong);
 
   smiVariablesSlot = new SmiVariables();

@@ -16,6 +16,7 @@ cmake --build "$build" -j2 --target pennaro-pack pcsim-tap dos_PENNARO_EXE >/dev
 
 dos_dir=$(sed -n 's/^PENNARO_DOS_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
 exe=$dos_dir/PENNARO.EXE
+[ -f "$exe" ] || { echo "bench: $exe was not built (the DOS build needs g++)" >&2; exit 1; }
 pack=$build/tools/pennaro-pack
 tap=$build/bench/pcsim-tap
 board=boards/demo.toml

@@ -37,7 +37,7 @@ class Writer {
   int count_ = 0;
 };
 
-const char* parseSpec(const char* f, Conversion& s, va_list& args) {
+const char* parseConversion(const char* f, Conversion& s, va_list& args) {
   for (;; ++f) {
     if (*f == '-') s.left = true;
     else if (*f == '+') s.plus = true;
@@ -155,7 +155,7 @@ int formatv(Sink& sink, const char* f, va_list args) {
     }
     const char* start = f++;
     Conversion s;
-    f = parseSpec(f, s, ap);
+    f = parseConversion(f, s, ap);
     switch (*f) {
       case 'd':
       case 'i': {

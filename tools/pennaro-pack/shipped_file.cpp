@@ -126,7 +126,9 @@ int packShippedFile(const PackOptions& o, std::ostream& out, std::ostream& err) 
   BiosInfoRecord record;
   std::memcpy(&record, &image[static_cast<size_t>(recordAt)], sizeof record);
 
-  Bytes shipped = exe;
+  Bytes shipped;
+  shipped.reserve(static_cast<size_t>(total));
+  shipped.insert(shipped.end(), exe.begin(), exe.end());
   const uint8_t* po = reinterpret_cast<const uint8_t*>(&placeOffset);
   shipped.insert(shipped.end(), po, po + sizeof placeOffset);
   shipped.insert(shipped.end(), image.begin(), image.end());
