@@ -1,5 +1,5 @@
-// A simulated board with the process's HwAccess object in its slot, as the
-// driver leaves it before the ACPI directory or the SMI service is built.
+// The board bench the ACPI directory is built on, and the directory as
+// values for comparing.
 #pragma once
 
 #include <cstdint>
@@ -7,30 +7,11 @@
 #include <vector>
 
 #include "acpi/acpi_tables.h"
-#include "hw/hw_access.h"
-#include "platform/host/machine.h"
-#include "sim/board.h"
+#include "support/board_bench.h"
 
 namespace acpitest {
 
-class BoardBench {
- public:
-  explicit BoardBench(const sim::BoardSpec& desc = sim::BoardSpec()) : board(desc) {
-    plat::host::attachBoard(&board);
-    hwAccessSlot = new HwAccess;
-  }
-  ~BoardBench() {
-    delete hwAccessSlot;
-    hwAccessSlot = nullptr;
-    plat::host::attachBoard(nullptr);
-  }
-  BoardBench(const BoardBench&) = delete;
-  BoardBench& operator=(const BoardBench&) = delete;
-
-  void place(uint32_t address, const std::vector<uint8_t>& bytes) { board.placeBytes(address, bytes); }
-
-  sim::Board board;
-};
+using BoardBench = testsupport::BoardBench;
 
 // A directory entry as a value, for comparing whole directories.
 struct Entry {

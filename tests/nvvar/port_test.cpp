@@ -7,11 +7,11 @@
 
 #include "nvvar/smi_variables.h"
 #include "sim/acpi_tables.h"
-#include "tests/acpi/board_bench.h"
+#include "support/board_bench.h"
 
 namespace {
 
-using acpitest::BoardBench;
+using testsupport::BoardBench;
 using sim::Bytes;
 
 const uint32_t RsdtAt = 0x100000;

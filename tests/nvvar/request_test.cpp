@@ -9,11 +9,11 @@
 
 #include "nvvar/smi_variables.h"
 #include "platform/host/machine.h"
-#include "tests/acpi/board_bench.h"
+#include "support/board_bench.h"
 
 namespace {
 
-using acpitest::BoardBench;
+using testsupport::BoardBench;
 
 // 4E2A7C31-9B08-4D5F-8E63-2A1C9F07D4B2 as it lies in memory.
 const uint8_t Guid[16] = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
