@@ -2,20 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/machine.h"
-
 namespace fwtest {
-
-RomBoard::RomBoard() : board(sim::BoardSpec()) {
-  plat::host::attachBoard(&board);
-  hwAccessSlot = new HwAccess;
-}
-
-RomBoard::~RomBoard() {
-  delete hwAccessSlot;
-  hwAccessSlot = nullptr;
-  plat::host::attachBoard(nullptr);
-}
 
 sim::FirmwareRecord record(const std::string& model, const std::string& version, const std::string& date,
                            const std::string& minVersion) {
