@@ -2,23 +2,17 @@
 // builds it at start.
 #pragma once
 
-#include <memory>
+#include <cstdint>
 
 #include "hw/hw_access.h"
-#include "platform/host/machine.h"
 #include "sim/board.h"
+#include "support/board_bench.h"
 
 namespace hwtest {
 
-struct HwBoard {
-  explicit HwBoard(const sim::BoardSpec& desc = sim::BoardSpec()) : board(desc) {
-    plat::host::attachBoard(&board);
-    hw.reset(new HwAccess);
-  }
-  ~HwBoard() { plat::host::attachBoard(nullptr); }
-
-  sim::Board board;
-  std::unique_ptr<HwAccess> hw;
+struct HwBoard : testsupport::BoardBench {
+  using BoardBench::BoardBench;
+  HwAccess* const hw = hwAccessSlot;  // the bench's object, for the tests to call
 };
 
 // One PCI function with the given identity, class and header type.
