@@ -36,16 +36,13 @@ Bytes withLength(Bytes table, uint32_t length) {
   return table;
 }
 
-struct Placed {
-  uint32_t address;
-  Bytes bytes;
-};
+using Placed = sim::RawRegion;
 
 // Lays the tables out behind a root pointer to rsdt and builds the directory.
 std::vector<Entry> walk(uint32_t rsdt, const std::vector<Placed>& tables) {
   BoardBench bench;
   bench.place(RsdpAt, sim::makeRsdp(rsdt, 0));
-  for (const Placed& t : tables) bench.place(t.address, t.bytes);
+  bench.place(tables);
   AcpiTables directory;
   return directoryOf(directory);
 }

@@ -14,10 +14,7 @@ using fwtest::Bytes;
 using fwtest::bytesOf;
 using fwtest::record;
 
-struct Placed {
-  uint32_t address;
-  Bytes bytes;
-};
+using Placed = sim::RawRegion;
 
 std::string textOf(const String& s) { return s.text() ? s.text() : ""; }
 
@@ -45,7 +42,7 @@ TEST(BiosInfoSearch, WhichRecordIsTaken) {
   };
   for (const Case& c : cases) {
     fwtest::RomBoard rom;
-    for (const Placed& p : c.placed) rom.place(p.address, p.bytes);
+    rom.place(c.placed);
     BiosInfo info;
     EXPECT_EQ(info.found, 1) << c.what;
     EXPECT_EQ(info.searchResult, 1) << c.what;
@@ -63,7 +60,7 @@ TEST(BiosInfoSearch, NoValidRecordLeavesTheTextsBlank) {
   };
   for (const Case& c : cases) {
     fwtest::RomBoard rom;
-    for (const Placed& p : c.placed) rom.place(p.address, p.bytes);
+    rom.place(c.placed);
     BiosInfo info;
     EXPECT_EQ(info.found, 0) << c.what;
     EXPECT_EQ(info.searchResult, 0) << c.what;
