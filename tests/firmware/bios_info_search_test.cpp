@@ -13,10 +13,9 @@ namespace {
 using fwtest::Bytes;
 using fwtest::bytesOf;
 using fwtest::record;
+using fwtest::textOf;
 
 using Placed = sim::RawRegion;
-
-std::string textOf(const String& s) { return s.text() ? s.text() : ""; }
 
 Bytes badSum(const std::string& model) {
   Bytes b = bytesOf(record(model));

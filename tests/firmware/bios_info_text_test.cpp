@@ -12,17 +12,16 @@ namespace {
 
 using fwtest::bytesOf;
 using fwtest::record;
+using fwtest::textOf;
 
-std::string textOf(const String& s) { return s.text() ? s.text() : ""; }
+// A board whose only record is r.
+struct RecordBoard : fwtest::RomBoard {
+  explicit RecordBoard(const sim::FirmwareRecord& r) { place(0xF8000, bytesOf(fwtest::resealed(r))); }
+};
 
-// A BiosInfo over a board whose only record is r.
-struct Built {
-  explicit Built(const sim::FirmwareRecord& r) : placed(rom, r), info() {}
-  struct Placed {
-    Placed(fwtest::RomBoard& rom, const sim::FirmwareRecord& r) { rom.place(0xF8000, bytesOf(fwtest::resealed(r))); }
-  };
-  fwtest::RomBoard rom;
-  Placed placed;  // before info: the record is there when info searches
+// A BiosInfo over that board: the base is built, record and all, before info searches.
+struct Built : RecordBoard {
+  using RecordBoard::RecordBoard;
   BiosInfo info;
 };
 

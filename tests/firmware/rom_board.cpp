@@ -23,4 +23,6 @@ Bytes bytesOf(const sim::FirmwareRecord& r) {
   return Bytes(p, p + sizeof r);
 }
 
+std::string textOf(const String& s) { return s.text() ? s.text() : ""; }
+
 }  // namespace fwtest

@@ -9,6 +9,7 @@
 
 #include "sim/board.h"
 #include "support/board_bench.h"
+#include "text/string.h"
 
 namespace fwtest {
 
@@ -22,5 +23,8 @@ sim::FirmwareRecord record(const std::string& model, const std::string& version 
 // The record with its sum made 0 again after a test changed its bytes.
 sim::FirmwareRecord resealed(sim::FirmwareRecord r);
 Bytes bytesOf(const sim::FirmwareRecord& r);
+
+// A String's text, "" when it holds none.
+std::string textOf(const String& s);
 
 }  // namespace fwtest
