@@ -1,12 +1,12 @@
 // The software-SMI variable service: each handler behaviour, the checks of
 // the registers against the block, get and set, and the variable file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "sim/board.h"
+#include "support/files.h"
 
 namespace {
 
@@ -173,13 +173,9 @@ TEST(SmiHandler, SetWithoutDataRemovesTheVariable) {
 }
 
 TEST(SmiHandler, VariablesPersistInTheNvramFile) {
-  char path[] = "/tmp/pennaro-nvram-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  std::remove(path);
+  testsupport::TempFolder folder("pennaro-nvram");
   sim::BoardSpec desc = acpiBoard();
-  desc.nvramFile = path;
+  desc.nvramFile = folder.path() + "/nvram";  // not there yet: the first board starts empty
   Request req;
   req.data = {0xDE, 0xAD, 0xBE, 0xEF};
   {
@@ -191,7 +187,6 @@ TEST(SmiHandler, VariablesPersistInTheNvramFile) {
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->data, req.data);
   EXPECT_EQ(v->attributes, 7u);
-  std::remove(path);
 }
 
 TEST(SmiHandler, BoardWithoutAcpiHasNoSmiPort) {
