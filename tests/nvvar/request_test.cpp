@@ -15,11 +15,11 @@ namespace {
 
 using testsupport::BoardBench;
 
-// 4E2A7C31-9B08-4D5F-8E63-2A1C9F07D4B2 as it lies in memory.
-const uint8_t Guid[16] = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
-                          0x8E, 0x63, 0x2A, 0x1C, 0x9F, 0x07, 0xD4, 0xB2};
+// 4E2A7C31-9B08-4D5F-8E63-2A1C9F07D4B2 as it lies in memory: as the board
+// keeps it, and the 16 bytes the program passes.
 const sim::Guid BoardGuid = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
                              0x8E, 0x63, 0x2A, 0x1C, 0x9F, 0x07, 0xD4, 0xB2};
+const uint8_t* const Guid = BoardGuid.data();
 const uint16_t Port = 0xB2;
 
 sim::BoardSpec boardWith(sim::SmiBehaviour behaviour, uint8_t status = 0x01) {
