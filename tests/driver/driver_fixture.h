@@ -11,6 +11,13 @@
 
 namespace drivertest {
 
+// Lines the program writes to the console, byte for byte as it writes them,
+// its spelling and the LF before CR included.
+inline const std::string Banner = "Pennaro v1.0.17\n\r";
+inline const std::string NotThisPlatform = "This utility is not for this platform!\n\r";
+inline const std::string SetOk = "Set Varible Successfully !!\n\r";
+inline const std::string SetFail = "Set Varible Fail !!\n\r";
+
 // A shipped file: an MZ load image (whose data holds the marker texts, so a
 // scan that starts too early finds them), the 23-byte Place_Offset record,
 // then a firmware image with its record.

@@ -12,12 +12,8 @@
 namespace drivertest {
 namespace {
 
-const std::string Banner = "Pennaro v1.0.17\n\r";
-const std::string NotThisPlatform = "This utility is not for this platform!\n\r";
 const std::string Usage =
     "\nUsage: <Application Name>\nUsage: <Application Name> </C>\nOption :  /C    - For BIOS QT Aging\n";
-const std::string SetOk = "Set Varible Successfully !!\n\r";
-const std::string SetFail = "Set Varible Fail !!\n\r";
 
 // The request the handler read at the data address of the last SMI.
 std::vector<uint8_t> lastRequest(DriverRun& run) {

@@ -14,8 +14,6 @@
 namespace drivertest {
 namespace {
 
-const std::string Banner = "Pennaro v1.0.17\n\r";
-
 struct Fault {
   const char* name;
   void (*apply)(sim::BoardSpec&);
@@ -42,12 +40,12 @@ void noKeyboardController(sim::BoardSpec& d) {
 
 TEST(FaultMatrix, BoardFaultsInAWholeRun) {
   const Fault faults[] = {
-      {"bad record sum", badRecordSum, 1, "This utility is not for this platform!\n\r", 0},
-      {"SMI_CMD 0", smiCmdZero, 1, "Set Varible Fail !!\n\r", 0},
-      {"no ACPI", noAcpi, 1, "Set Varible Fail !!\n\r", 0},
-      {"RSDT that lists itself", rsdtListsItself, -1, "Set Varible Successfully !!\n\r", 1},
-      {"handler busy once", busyOnce, -1, "Set Varible Successfully !!\n\r", 2},
-      {"no keyboard controller", noKeyboardController, -1, "Set Varible Successfully !!\n\r", 1},
+      {"bad record sum", badRecordSum, 1, NotThisPlatform, 0},
+      {"SMI_CMD 0", smiCmdZero, 1, SetFail, 0},
+      {"no ACPI", noAcpi, 1, SetFail, 0},
+      {"RSDT that lists itself", rsdtListsItself, -1, SetOk, 1},
+      {"handler busy once", busyOnce, -1, SetOk, 2},
+      {"no keyboard controller", noKeyboardController, -1, SetOk, 1},
   };
   for (const Fault& f : faults) {
     DriverRun run;
