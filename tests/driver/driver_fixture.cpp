@@ -67,19 +67,19 @@ DriverRun::~DriverRun() {
 }
 
 void DriverRun::putFile(const std::string& dosPath, const std::vector<uint8_t>& bytes) {
-  plat::host::setDriveRoot(drive);
+  plat::host::setDriveRoot(drive());
   fs::path path = plat::host::hostPathOf(dosPath);
   fs::create_directories(path.parent_path());
   testsupport::writeBytes(path, bytes);
 }
 
 std::vector<uint8_t> DriverRun::fileBytes(const std::string& dosPath) const {
-  plat::host::setDriveRoot(drive);
+  plat::host::setDriveRoot(drive());
   return testsupport::readBytes(plat::host::hostPathOf(dosPath));
 }
 
 bool DriverRun::exists(const std::string& dosPath) const {
-  plat::host::setDriveRoot(drive);
+  plat::host::setDriveRoot(drive());
   return fs::exists(plat::host::hostPathOf(dosPath));
 }
 
@@ -87,7 +87,7 @@ RunResult DriverRun::run(const std::string& programPath, const std::vector<std::
   delete board_;
   board_ = new sim::Board(desc);
   plat::host::attachBoard(board_);
-  plat::host::setDriveRoot(drive);
+  plat::host::setDriveRoot(drive());
   plat::host::resetOutput();
 
   std::vector<std::string> args{programPath};

@@ -46,11 +46,7 @@ class DriverRun {
   DriverRun();
   ~DriverRun();
   sim::BoardSpec desc;  // a board of model DEMO-BOARD, firmware P2.05, minimum 2.00, ACPI
- private:
-  testsupport::TempFolder folder_{"pennaro-drive"};
-
- public:
-  const std::string drive = folder_.path();  // the host folder that plays drive C:
+  const std::string& drive() const { return folder_.path(); }  // the host folder that plays drive C:
 
   void putFile(const std::string& dosPath, const std::vector<uint8_t>& bytes);
   std::vector<uint8_t> fileBytes(const std::string& dosPath) const;
@@ -61,6 +57,7 @@ class DriverRun {
   sim::Board& board() { return *board_; }
 
  private:
+  testsupport::TempFolder folder_{"pennaro-drive"};
   sim::Board* board_ = nullptr;
 };
 

@@ -249,7 +249,7 @@ TEST(DriverCopy, FaultsRemoveTheCopyAndStoreNothing) {
     DriverRun run;
     std::vector<uint8_t> bytes = ShippedFile().bytes();
     run.putFile("\\TOOLS\\UPDATE.EXE", bytes);
-    if (c.blockTarget) std::filesystem::create_directories(run.drive + "/ABCDEFGH.exe");
+    if (c.blockTarget) std::filesystem::create_directories(run.drive() + "/ABCDEFGH.exe");
     plat::host::diskFaults() = {c.freeBytes, c.readErrorAt};
     RunResult r = run.run("C:\\TOOLS\\UPDATE.EXE", {"/C", "/X"});
     plat::host::diskFaults() = {};
