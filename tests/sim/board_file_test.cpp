@@ -12,13 +12,12 @@
 
 namespace {
 
-struct TempDir {
-  testsupport::TempFolder folder{"pennaro-board"};
-  const std::string path = folder.path();
+struct TempDir : testsupport::TempFolder {
+  TempDir() : TempFolder("pennaro-board") {}
   void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    testsupport::writeBytes(path + "/" + name, bytes);
+    testsupport::writeBytes(path() + "/" + name, bytes);
   }
-  void write(const std::string& name, const std::string& text) const { testsupport::writeText(path + "/" + name, text); }
+  void write(const std::string& name, const std::string& text) const { testsupport::writeText(path() + "/" + name, text); }
 };
 
 TEST(BoardFile, EveryKeyReachesTheSpec) {
@@ -75,7 +74,7 @@ read_only = ["\\A.EXE"]
 )";
   sim::BoardSpec s;
   std::string error;
-  ASSERT_TRUE(sim::parseBoardText(text, dir.path, s, error)) << error;
+  ASSERT_TRUE(sim::parseBoardText(text, dir.path(), s, error)) << error;
   EXPECT_EQ(s.name, "full");
   ASSERT_TRUE(s.firmware);
   EXPECT_EQ(s.firmware->model, "X-1");
@@ -108,7 +107,7 @@ read_only = ["\\A.EXE"]
   EXPECT_TRUE(s.a20On);
   EXPECT_EQ(s.smiBehaviour, sim::SmiBehaviour::Status);
   EXPECT_EQ(s.smiStatus, 3);
-  EXPECT_EQ(s.nvramFile, dir.path + "/nv.json");
+  EXPECT_EQ(s.nvramFile, dir.path() + "/nv.json");
   EXPECT_EQ(s.disk.freeBytes, 5000u);
   EXPECT_EQ(s.disk.readErrorAt, 77u);
   EXPECT_EQ(s.disk.readOnly, std::vector<std::string>{"\\A.EXE"});
@@ -173,7 +172,7 @@ TEST(BoardFile, BoardFromRawFilesBehavesLikeTheMachineDumped) {
                         "[[memory]]\naddress = 0x7FE0000\nfile = \"acpi.bin\"\n"
                         "[pci]\necam_base = 0xE0000000\n[[pci.device]]\ndevice = 0x1F\nconfig = \"cfg.bin\"\n"));
   sim::BoardSpec desc;
-  ASSERT_TRUE(sim::loadBoardFile(dir.path + "/board.toml", desc, error)) << error;
+  ASSERT_TRUE(sim::loadBoardFile(dir.path() + "/board.toml", desc, error)) << error;
   sim::Board board(desc);
   ASSERT_TRUE(board.firmwareRecord().has_value());
   EXPECT_EQ(sim::recordModel(*board.firmwareRecord()), "DUMPED");
@@ -193,7 +192,7 @@ TEST(BoardFile, RawRegionsGoOverGeneratedOnes) {
   std::string error;
   ASSERT_TRUE(sim::parseBoardText("[firmware]\nmodel = \"GEN\"\nrecord_address = 0xF8000\n"
                                   "[[memory]]\naddress = 0xF8000\nfile = \"zeros.bin\"\n",  // wipes the record
-                                  dir.path, desc, error))
+                                  dir.path(), desc, error))
       << error;
   sim::Board board(desc);
   EXPECT_FALSE(board.firmwareRecord().has_value());
