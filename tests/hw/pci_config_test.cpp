@@ -13,8 +13,6 @@ using hwtest::pciFunction;
 
 namespace {
 
-const uint16_t Cf8 = 0xCF8;
-
 struct Formation {
   const char* name;
   uint8_t bus, device, function;
@@ -36,7 +34,7 @@ TEST_P(ConfigFormation, WritesTheAddressThenReadsTheDataPort) {
   const std::vector<sim::PortAccess>& log = b.board.portLog();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_TRUE(log[0].write);
-  EXPECT_EQ(log[0].port, Cf8);
+  EXPECT_EQ(log[0].port, sim::kConfigAddressPort);
   EXPECT_EQ(log[0].size, 4);
   EXPECT_EQ(log[0].value, c.address);
   EXPECT_FALSE(log[1].write);
@@ -135,11 +133,11 @@ struct IndirectBoard : HwBoard {
     s.pciDevices.push_back(pciFunction(0, 0x18, 2, 0x1022, 0x1202, 0x060000));
     return s;
   }
-  uint32_t reg(uint16_t r) { return b32(0, 0x18, 2, r); }
-  uint32_t b32(uint8_t bus, uint8_t dev, uint8_t fn, uint16_t r) {
+  // Register r of that function as the board holds it, not through the ports.
+  uint32_t reg(uint16_t r) {
     sim::PciBus& pci = board.pci();
-    return uint32_t(pci.read8(bus, dev, fn, r)) | uint32_t(pci.read8(bus, dev, fn, r + 1)) << 8 |
-           uint32_t(pci.read8(bus, dev, fn, r + 2)) << 16 | uint32_t(pci.read8(bus, dev, fn, r + 3)) << 24;
+    return uint32_t(pci.read8(0, 0x18, 2, r)) | uint32_t(pci.read8(0, 0x18, 2, r + 1)) << 8 |
+           uint32_t(pci.read8(0, 0x18, 2, r + 2)) << 16 | uint32_t(pci.read8(0, 0x18, 2, r + 3)) << 24;
   }
 };
 
