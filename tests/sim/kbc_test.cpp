@@ -6,6 +6,12 @@
 
 namespace {
 
+using sim::kKbcCommand;
+using sim::kKbcData;
+using sim::kKbcInputFull;
+using sim::kRefreshToggle;
+using sim::kSystemControlB;
+
 struct Step {
   uint16_t port;
   uint8_t value;
@@ -16,7 +22,7 @@ struct Step {
 bool drive(sim::Board& board, const std::vector<Step>& steps) {
   for (const Step& s : steps) {
     int polls = 0;
-    while (board.in(0x64, 1) & 0x02) {
+    while (board.in(kKbcCommand, 1) & kKbcInputFull) {
       if (++polls > 100) return false;
     }
     board.out(s.port, 1, s.value);
@@ -31,11 +37,11 @@ TEST(KeyboardController, OutputPortSequenceDecidesTheGate) {
     std::vector<Step> steps;
     bool a20After;
   } cases[] = {
-      {"D1h then DFh switches A20 on", false, {{0x64, 0xD1}, {0x60, 0xDF}, {0x64, 0xFF}}, true},
-      {"D1h then DDh switches A20 off", true, {{0x64, 0xD1}, {0x60, 0xDD}}, false},
-      {"a data byte without D1h is no output-port write", false, {{0x60, 0xDF}}, false},
-      {"another command between disarms D1h", false, {{0x64, 0xD1}, {0x64, 0xAE}, {0x60, 0xDF}}, false},
-      {"only the byte right after D1h counts", false, {{0x64, 0xD1}, {0x60, 0xDF}, {0x60, 0xDD}}, true},
+      {"D1h then DFh switches A20 on", false, {{kKbcCommand, 0xD1}, {kKbcData, 0xDF}, {kKbcCommand, 0xFF}}, true},
+      {"D1h then DDh switches A20 off", true, {{kKbcCommand, 0xD1}, {kKbcData, 0xDD}}, false},
+      {"a data byte without D1h is no output-port write", false, {{kKbcData, 0xDF}}, false},
+      {"another command between disarms D1h", false, {{kKbcCommand, 0xD1}, {kKbcCommand, 0xAE}, {kKbcData, 0xDF}}, false},
+      {"only the byte right after D1h counts", false, {{kKbcCommand, 0xD1}, {kKbcData, 0xDF}, {kKbcData, 0xDD}}, true},
   };
   for (const Case& c : cases) {
     sim::BoardSpec desc;
@@ -49,15 +55,15 @@ TEST(KeyboardController, OutputPortSequenceDecidesTheGate) {
 
 TEST(KeyboardController, InputBufferShowsFullAfterEachByteThenClears) {
   sim::Board board;
-  EXPECT_EQ(board.in(0x64, 1) & 0x02, 0u);
-  board.out(0x64, 1, 0xD1);
-  EXPECT_NE(board.in(0x64, 1) & 0x02, 0u);  // a poll loop has to wait
+  EXPECT_EQ(board.in(kKbcCommand, 1) & kKbcInputFull, 0u);
+  board.out(kKbcCommand, 1, 0xD1);
+  EXPECT_NE(board.in(kKbcCommand, 1) & kKbcInputFull, 0u);  // a poll loop has to wait
   int polls = 1;
-  while (board.in(0x64, 1) & 0x02) ++polls;
+  while (board.in(kKbcCommand, 1) & kKbcInputFull) ++polls;
   EXPECT_GT(polls, 1);
   // A driver that does not wait overruns the buffer, and the board notices.
-  board.out(0x60, 1, 0xDF);
-  board.out(0x64, 1, 0xFF);
+  board.out(kKbcData, 1, 0xDF);
+  board.out(kKbcCommand, 1, 0xFF);
   EXPECT_EQ(board.kbc().writesWhileBusy(), 1);
 }
 
@@ -65,11 +71,11 @@ TEST(KeyboardController, AbsentControllerReadsAllBitsSetAndIgnoresWrites) {
   sim::BoardSpec desc;
   desc.kbcPresent = false;
   sim::Board board(desc);
-  EXPECT_FALSE(drive(board, {{0x64, 0xD1}}));
-  board.out(0x64, 1, 0xD1);
-  board.out(0x60, 1, 0xDF);
-  EXPECT_EQ(board.in(0x64, 1), 0xFFu);
-  EXPECT_EQ(board.in(0x60, 1), 0xFFu);
+  EXPECT_FALSE(drive(board, {{kKbcCommand, 0xD1}}));
+  board.out(kKbcCommand, 1, 0xD1);
+  board.out(kKbcData, 1, 0xDF);
+  EXPECT_EQ(board.in(kKbcCommand, 1), 0xFFu);
+  EXPECT_EQ(board.in(kKbcData, 1), 0xFFu);
   EXPECT_FALSE(board.a20());
 }
 
@@ -78,16 +84,16 @@ TEST(KeyboardController, A20OffMasksAddressBit20) {
   board.placeBytes(0x000010, std::vector<uint8_t>{0x11});
   board.placeBytes(0x100010, std::vector<uint8_t>{0x22});
   EXPECT_EQ(board.read8(0x100010), 0x11);  // wraps to the first megabyte
-  ASSERT_TRUE(drive(board, {{0x64, 0xD1}, {0x60, 0xDF}}));
+  ASSERT_TRUE(drive(board, {{kKbcCommand, 0xD1}, {kKbcData, 0xDF}}));
   EXPECT_EQ(board.read8(0x100010), 0x22);
   EXPECT_EQ(board.read8(0x000010), 0x11);
 }
 
 TEST(SystemControlPort, RefreshBitTogglesOnEveryRead) {
   sim::Board board;
-  uint32_t first = board.in(0x61, 1) & 0x10;
+  uint32_t first = board.in(kSystemControlB, 1) & kRefreshToggle;
   for (int i = 0; i < 4; ++i) {
-    uint32_t next = board.in(0x61, 1) & 0x10;
+    uint32_t next = board.in(kSystemControlB, 1) & kRefreshToggle;
     EXPECT_NE(next, first);
     first = next;
   }
