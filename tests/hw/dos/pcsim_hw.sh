@@ -93,8 +93,7 @@ field() { grep -o "\"$1\": [^,]*" <<< "$report" | head -1 | sed 's/.*: //'; }
 [ "$(field flatSegmentLoaded)" = true ] || fail "flat segment not loaded"
 [ "$(field kbcWritesWhileBusy)" = 0 ] || fail "a byte was written to a busy controller"
 case $kind in
-  intel) [ "$(field a20)" = true ] || fail "A20 not switched on" ;;
-  no-kbc) [ "$(field a20)" = true ] || fail "A20 off" ;;
+  intel | no-kbc) [ "$(field a20)" = true ] || fail "A20 off" ;;
 esac
 if [ "$kind" = amd ]; then
   grep -q 'NB_CFG bit 46 set: ok' "$work/out.txt" || fail "NB_CFG not checked"
