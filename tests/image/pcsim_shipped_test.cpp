@@ -2,7 +2,6 @@
 // the lines of the model check, the refusals of another model and of an
 // older image, /X and /ALL, and a file without Place_Offset.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
