@@ -6,23 +6,18 @@
 #include <cstring>
 #include <filesystem>
 
+#include "records.h"
 #include "sim/board.h"
 #include "support/files.h"
 
 namespace {
 
+using simtest::record;
+
 const sim::Guid kUpdateGuid = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
                                0x8E, 0x63, 0x2A, 0x1C, 0x9F, 0x07, 0xD4, 0xB2};
 constexpr uint32_t kImageOffset = 0x300;  // where the image begins in the file
 constexpr uint32_t kRecordInImage = 0x80;
-
-std::vector<uint8_t> record(const std::string& model, const std::string& version) {
-  sim::FirmwareRecord r;
-  std::string error;
-  EXPECT_TRUE(sim::buildFirmwareRecord({model, version, "2017/01/02", "2.00", 0xF8000}, r, error)) << error;
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
-  return std::vector<uint8_t>(p, p + sizeof r);
-}
 
 std::vector<uint8_t> request(const std::u16string& path, uint32_t placeOffset, uint8_t kind = 2, int sizeSkew = 0) {
   std::vector<uint8_t> d = {kind,
@@ -40,16 +35,17 @@ std::vector<uint8_t> request(const std::u16string& path, uint32_t placeOffset, u
 
 struct Update : ::testing::Test {
   testsupport::TempFolder folder{"pennaro-update"};
-  const std::string dir = folder.path();
   sim::BoardSpec desc;
   std::vector<uint8_t> image = record("DEMO-BOARD", "P2.10B");
   std::vector<uint8_t> loadImage = std::vector<uint8_t>(kImageOffset, 0x90);
 
+  std::string drive() const { return folder.path() + "/drive"; }
+
   void SetUp() override {
-    std::filesystem::create_directories(dir + "/drive");
+    std::filesystem::create_directories(drive());
     desc.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
     desc.acpi = sim::AcpiSpec{};
-    desc.nvramFile = dir + "/nvram.json";
+    desc.nvramFile = folder.path() + "/nvram.json";
   }
 
   void writeShipped(const std::string& name) {
@@ -57,14 +53,14 @@ struct Update : ::testing::Test {
     std::vector<uint8_t> img(0x400, 0x5A);
     std::memcpy(img.data() + kRecordInImage, image.data(), image.size());
     file.insert(file.end(), img.begin(), img.end());
-    testsupport::writeBytes(dir + "/drive/" + name, file);
+    testsupport::writeBytes(drive() + "/" + name, file);
   }
 
   sim::UpdateResult restartWith(sim::Board& board, const std::vector<uint8_t>& data) {
     board.variables().set(sim::Variable{u"KovLumUtility", kUpdateGuid, 7, data});
     board.write8(0x472, 0x34);
     board.write8(0x473, 0x12);
-    board.warmRestart(dir + "/drive");
+    board.warmRestart(drive());
     EXPECT_TRUE(board.restart().has_value());
     EXPECT_TRUE(board.update().has_value());
     return board.update().value_or(sim::UpdateResult());
@@ -152,7 +148,7 @@ TEST_F(Update, BadRequestsAreRefusedAndNothingIsFlashed) {
 
 TEST_F(Update, RestartWithoutRequestHasNoUpdate) {
   sim::Board board(desc);
-  board.warmRestart(dir + "/drive");
+  board.warmRestart(drive());
   ASSERT_TRUE(board.restart().has_value());
   EXPECT_EQ(board.restart()->resetFlag, 0);
   EXPECT_FALSE(board.update().has_value());
