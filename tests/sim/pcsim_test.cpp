@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pcsim_run.h"
+#include "records.h"
 #include "support/program_run.h"
 #include "sim/board.h"
 #include "sim/board_toml.h"
@@ -15,6 +16,7 @@ using pcsimtest::hex8;
 using testsupport::splitLines;
 using pcsimtest::Result;
 using pcsimtest::Workspace;
+using simtest::record;
 
 const std::string kBoards = std::string(PENNARO_SOURCE_DIR) + "/boards/";
 const std::string kDemo = kBoards + "demo.toml";
@@ -24,14 +26,6 @@ sim::Board boardFrom(const std::string& file) {
   std::string error;
   EXPECT_TRUE(sim::loadBoardFile(file, desc, error)) << error;
   return sim::Board(desc);
-}
-
-std::vector<uint8_t> record(const std::string& model, const std::string& version) {
-  sim::FirmwareRecord r;
-  std::string error;
-  EXPECT_TRUE(sim::buildFirmwareRecord({model, version, "2017/01/02", "2.00", 0}, r, error)) << error;
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
-  return std::vector<uint8_t>(p, p + sizeof r);
 }
 
 TEST(PcsimConsole, RoutesStayApartAndTheExitCodeComesBack) {
