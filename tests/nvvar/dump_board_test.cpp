@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "acpi/acpi_tables.h"
+#include "dump_rom.h"
 #include "nvvar/smi_variables.h"
 #include "sim/board_toml.h"
 #include "tests/acpi/board_bench.h"
@@ -19,10 +20,9 @@ namespace {
 using acpitest::BoardBench;
 using acpitest::directoryOf;
 using acpitest::Entry;
-
-const uint32_t RomBase = 0xE0000;
-const uint32_t DumpRsdp = 0xF5A20;  // where the dump has it
-const uint32_t Tables = 0x07FE0000;  // the ACPI dump
+using dumprom::DumpRsdp;
+using dumprom::RomBase;
+using dumprom::Tables;
 
 sim::BoardSpec dumpBoard() {
   sim::BoardSpec desc;
@@ -64,16 +64,14 @@ TEST(DumpBoard, DirectoryAndPortFromTheDumps) {
   AcpiTables tables;
   EXPECT_EQ(directoryOf(tables), expected);
   SmiVariables variables;
-  EXPECT_EQ(variables.smiCmdPort, uint16_t(u32(acpi, fadt + 48)));
+  EXPECT_EQ(variables.smiCmdPort, dumprom::smiCmd(acpi.bytes));
   EXPECT_EQ(variables.smiCmdPort, 0xB2);  // the port the dump's maker chose
 }
 
 TEST(DumpBoard, RootPointerMovedAcrossTheRomDump) {
   const sim::BoardSpec original = dumpBoard();
   const sim::RawRegion& rom = regionAt(original, RomBase);
-  const uint32_t from = DumpRsdp - RomBase;
-  ASSERT_EQ(0, std::memcmp(&rom.bytes[from], "RSD PTR ", 8));
-  const std::vector<uint8_t> rsdp(rom.bytes.begin() + from, rom.bytes.begin() + from + 36);
+  ASSERT_EQ(0, std::memcmp(&rom.bytes[DumpRsdp - RomBase], "RSD PTR ", 8));
 
   struct Case {
     uint32_t address;
@@ -86,17 +84,8 @@ TEST(DumpBoard, RootPointerMovedAcrossTheRomDump) {
     sim::BoardSpec desc = original;
     std::vector<uint8_t>& bytes = regionAt(desc, RomBase).bytes;
     const uint32_t romEnd = RomBase + uint32_t(bytes.size());
-    std::fill(bytes.begin() + from, bytes.begin() + from + 36, 0xFF);
     // Moved, together with whatever tail lies above the ROM area (at FFFF0h).
-    std::vector<uint8_t> above;
-    for (size_t i = 0; i < rsdp.size(); ++i) {
-      size_t at = c.address - RomBase + i;
-      if (at < bytes.size()) {
-        bytes[at] = rsdp[i];
-      } else {
-        above.push_back(rsdp[i]);
-      }
-    }
+    const std::vector<uint8_t> above = dumprom::moveRsdp(bytes, c.address);
     if (!above.empty()) desc.memory.push_back({romEnd, above});
 
     BoardBench bench(desc);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dump_rom.h"
 #include "support/files.h"
 #include "support/program_run.h"
 
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using Bytes = std::vector<uint8_t>;
 
-const uint16_t FadtPort = 0x0EB2;    // no default: it can only come from the FADT
-const uint32_t DumpRsdp = 0xF5A20;   // where the ROM dump holds the root pointer
-const uint32_t RomBase = 0xE0000;
+const uint16_t FadtPort = 0x0EB2;  // no default: it can only come from the FADT
 
 // Runs a program that must succeed; its output on failure.
 void mustRun(const std::vector<std::string>& argv) {
@@ -153,11 +152,8 @@ TEST_F(SetRequestInPcsim, HandlerBehavioursAndNoAcpi) {
 std::string movedDumpBoard(const fs::path& dir, uint32_t rsdpAt) {
   const fs::path dump = fs::path(PENNARO_BOARDS_DIR) / "dump";
   Bytes rom = testsupport::readBytes(dump / "rom.bin");
-  const size_t from = DumpRsdp - RomBase;
-  EXPECT_EQ(0, std::memcmp(&rom[from], "RSD PTR ", 8));
-  Bytes rsdp(rom.begin() + from, rom.begin() + from + 36);
-  std::fill(rom.begin() + from, rom.begin() + from + 36, 0xFF);
-  std::copy(rsdp.begin(), rsdp.end(), rom.begin() + (rsdpAt - RomBase));
+  EXPECT_EQ(0, std::memcmp(&rom[dumprom::DumpRsdp - dumprom::RomBase], "RSD PTR ", 8));
+  dumprom::moveRsdp(rom, rsdpAt);  // every place a case names lies within the ROM dump
   fs::create_directories(dir);
   testsupport::writeBytes(dir / "rom.bin", rom);
   fs::copy_file(dump / "acpi.bin", dir / "acpi.bin", fs::copy_options::overwrite_existing);
@@ -171,17 +167,14 @@ TEST_F(SetRequestInPcsim, BoardFromRawDumpsGivesThePortOfItsFadt) {
   // The dumped FADT's SMI_CMD, read from the dump itself.
   Bytes acpi = testsupport::readBytes(fs::path(PENNARO_BOARDS_DIR) / "dump" / "acpi.bin");
   ASSERT_GE(acpi.size(), 0x200u);
-  uint32_t fadtOffset;
-  std::memcpy(&fadtOffset, &acpi[36], 4);  // the RSDT's first entry
-  fadtOffset -= 0x07FE0000;
-  ASSERT_EQ(0, std::memcmp(&acpi[fadtOffset], "FACP", 4));
-  const uint16_t dumpPort = uint16_t(acpi[fadtOffset + 48] | acpi[fadtOffset + 49] << 8);
+  ASSERT_EQ(0, std::memcmp(&acpi[dumprom::fadtOffset(acpi)], "FACP", 4));
+  const uint16_t dumpPort = dumprom::smiCmd(acpi);
 
   struct Case {
     const char* name;
     uint32_t rsdpAt;
   };
-  const Case cases[] = {{"where the dump has it", DumpRsdp}, {"moved to FFFD0h", 0xFFFD0}};
+  const Case cases[] = {{"where the dump has it", dumprom::DumpRsdp}, {"moved to FFFD0h", 0xFFFD0}};
   for (const Case& c : cases) {
     std::string board = movedDumpBoard(work_ / c.name, c.rsdpAt);
     json r = run(c.name, board, {"/X"});  // the dump's record names another model
