@@ -1,4 +1,5 @@
-// Runs pennaro-pack as a program and keeps what it wrote and its exit code.
+// Runs this build's pennaro-pack as a program and keeps what it wrote and its
+// exit code.
 #pragma once
 
 #include <string>

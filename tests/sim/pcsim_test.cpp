@@ -6,7 +6,7 @@
 
 #include "pcsim_run.h"
 #include "records.h"
-#include "support/program_run.h"
+#include "support/pack_run.h"
 #include "sim/board.h"
 #include "sim/board_toml.h"
 
@@ -275,13 +275,10 @@ TEST(PcsimDosBuild, PennaroRefusesABoardWithoutRecord) {
 TEST(PcsimDosBuild, ShippedFileUpdatesTheDemoBoard) {
   Workspace w;
   std::string image = w.dir() + "/image.bin", shipped = w.dir() + "/UPDATE.EXE";
-  testsupport::ProgramRun made = testsupport::runProgram({PENNARO_PACK, "make-image", "--output", image, "--size", "64K",
-                                                         "--model", "DEMO-BOARD", "--version", "P2.10", "--date",
-                                                         "2017/01/02", "--min-version", "2.00"});
+  testsupport::ProgramRun made = testsupport::makeImage(PENNARO_PACK, image, {"DEMO-BOARD", "P2.10"});
   ASSERT_EQ(made.exitCode, 0) << made.err;
-  testsupport::ProgramRun packed = testsupport::runProgram(
-      {PENNARO_PACK, "--exe", std::string(kDosDir) + "/PENNARO.EXE", "--image", image, "--name", "NEWBIOS", "--output",
-       shipped});
+  testsupport::ProgramRun packed =
+      testsupport::packShipped(PENNARO_PACK, kDosDir + "/PENNARO.EXE", image, "NEWBIOS", shipped);
   ASSERT_EQ(packed.exitCode, 0) << packed.err;
   w.putFile(shipped, "TOOLS\\UPDATE.EXE");
   std::string nvram = w.dir() + "/nvram.json";
