@@ -13,7 +13,8 @@
 
 #include "dump_rom.h"
 #include "support/files.h"
-#include "support/program_run.h"
+#include "support/pack_run.h"
+#include "support/pcsim_workspace.h"
 
 namespace {
 
@@ -23,10 +24,9 @@ using Bytes = std::vector<uint8_t>;
 
 const uint16_t FadtPort = 0x0EB2;  // no default: it can only come from the FADT
 
-// Runs a program that must succeed; its output on failure.
-void mustRun(const std::vector<std::string>& argv) {
-  testsupport::ProgramRun run = testsupport::runProgram(argv);
-  ASSERT_EQ(run.exitCode, 0) << argv[0] << ": " << run.out << run.err;
+// A run of pennaro-pack that must succeed; its output on failure.
+void mustRun(const testsupport::ProgramRun& run) {
+  ASSERT_EQ(run.exitCode, 0) << PENNARO_PACK << ": " << run.out << run.err;
 }
 
 // The board with the demo firmware record; ACPI tables with SMI_CMD at
@@ -49,27 +49,26 @@ class SetRequestInPcsim : public testing::Test {
     work_ = folder_->path();
     fs::path image = work_ / "image.bin";
     shipped_ = work_ / "PENNARO.EXE";
-    mustRun({PENNARO_PACK, "make-image", "--output", image, "--size", "64K", "--model", "DEMO-BOARD", "--version",
-             "P2.05", "--date", "2017/01/02", "--min-version", "2.00"});
-    mustRun({PENNARO_PACK, "--exe", PENNARO_EXE, "--image", image, "--name", "NEWBIOS", "--output", shipped_});
+    mustRun(testsupport::makeImage(PENNARO_PACK, image, {"DEMO-BOARD", "P2.05"}));
+    mustRun(testsupport::packShipped(PENNARO_PACK, PENNARO_EXE, image, "NEWBIOS", shipped_));
   }
   static void TearDownTestSuite() { folder_.reset(); }
 
-  // Runs the shipped file from C:\ on the board text; the report of the run.
-  json run(const std::string& name, const std::string& boardText, const std::vector<std::string>& options = {}) {
-    fs::path dir = work_ / name;
-    fs::create_directories(dir / "C");
-    fs::copy_file(shipped_, dir / "C" / "PENNARO.EXE", fs::copy_options::overwrite_existing);
-    testsupport::writeText(dir / "board.toml", boardText);
-    std::vector<std::string> argv = {PCSIM, "--quiet", "--board", dir / "board.toml", "--drive", dir / "C",
-                                     "--report", dir / "report.json", "--", "C:\\PENNARO.EXE", "/C"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    testsupport::ProgramRun pcsim = testsupport::runProgram(argv);
-    json report = json::parse(testsupport::readText(dir / "report.json"), nullptr, false);
-    if (!report.is_object()) {
+  // Runs the shipped file from C:\ on the board text in w; the report of the run.
+  json run(testsupport::PcsimWorkspace& w, const std::string& name, const std::string& boardText,
+           const std::vector<std::string>& options = {}) {
+    w.putFile(shipped_, "PENNARO.EXE");
+    std::vector<std::string> args = {"/C"};
+    args.insert(args.end(), options.begin(), options.end());
+    testsupport::PcsimResult pcsim = w.run(w.writeBoard(boardText), {"--quiet"}, "C:\\PENNARO.EXE", args);
+    if (!pcsim.report.is_object()) {
       ADD_FAILURE() << name << ": no report; pcsim said: " << pcsim.out << pcsim.err;
     }
-    return report;
+    return pcsim.report;
+  }
+  json run(const std::string& name, const std::string& boardText) {
+    testsupport::PcsimWorkspace w(PCSIM);
+    return run(w, name, boardText);
   }
 
   static std::unique_ptr<testsupport::TempFolder> folder_;
@@ -148,7 +147,7 @@ TEST_F(SetRequestInPcsim, HandlerBehavioursAndNoAcpi) {
   }
 }
 
-// The dump board's files with the root pointer moved within the ROM dump.
+// The dump board's files, in dir, with the root pointer moved within the ROM dump.
 std::string movedDumpBoard(const fs::path& dir, uint32_t rsdpAt) {
   const fs::path dump = fs::path(PENNARO_BOARDS_DIR) / "dump";
   Bytes rom = testsupport::readBytes(dump / "rom.bin");
@@ -176,8 +175,9 @@ TEST_F(SetRequestInPcsim, BoardFromRawDumpsGivesThePortOfItsFadt) {
   };
   const Case cases[] = {{"where the dump has it", dumprom::DumpRsdp}, {"moved to FFFD0h", 0xFFFD0}};
   for (const Case& c : cases) {
-    std::string board = movedDumpBoard(work_ / c.name, c.rsdpAt);
-    json r = run(c.name, board, {"/X"});  // the dump's record names another model
+    testsupport::PcsimWorkspace w(PCSIM);
+    std::string board = movedDumpBoard(w.dir(), c.rsdpAt);
+    json r = run(w, c.name, board, {"/X"});  // the dump's record names another model
     ASSERT_TRUE(r.is_object()) << c.name;
     ASSERT_EQ(r["smis"].size(), 1u) << c.name << ": " << r["console"];
     EXPECT_EQ(r["smis"][0]["port"], dumpPort) << c.name;
