@@ -3,11 +3,11 @@
 // older image, /X and /ALL, and a file without Place_Offset.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "image_files.h"
-#include "tool_run.h"
+#include "support/pack_run.h"
+#include "support/pcsim_workspace.h"
 
 namespace {
 
@@ -36,33 +36,27 @@ class ShippedFileInPcsim : public testing::Test {
   // placeOffset, the image is appended to the program directly.
   PcsimRun run(const std::string& model, const std::string& version, bool placeOffset,
                const std::vector<std::string>& options) {
-    std::string dir = drive_.folder() + "/";
-    testsupport::writeText(dir + "board.toml", BoardToml);
-    std::string image = dir + "image.bin";
-    testsupport::ProgramRun made = imagetest::runPack({"make-image", "--output", image, "--size", "64K", "--model", model,
-                                                  "--version", version, "--date", "2017/01/02", "--min-version",
-                                                  "2.00", "--fill", "noise"});
+    testsupport::PcsimWorkspace w(PCSIM);
+    std::string image = w.dir() + "/image.bin";
+    testsupport::ProgramRun made = testsupport::makeImage(PENNARO_PACK, image, {model, version, "2.00", "64K", true});
     EXPECT_EQ(made.exitCode, 0) << made.err;
-    std::string shipped = dir + "C/PENNARO.EXE";
-    std::filesystem::create_directories(dir + "C");
     if (placeOffset) {
-      testsupport::ProgramRun packed = imagetest::runPack(
-          {"--exe", PENNARO_EXE, "--image", image, "--name", "NEWBIOS", "--output", shipped});
+      testsupport::ProgramRun packed =
+          testsupport::packShipped(PENNARO_PACK, PENNARO_EXE, image, "NEWBIOS", w.hostPath("PENNARO.EXE"));
       EXPECT_EQ(packed.exitCode, 0) << packed.err;
     } else {
-      testsupport::writeBytes(shipped, imagetest::concat({testsupport::readBytes(PENNARO_EXE), testsupport::readBytes(image)}));
+      w.putBytes("PENNARO.EXE",
+                 imagetest::concat({testsupport::readBytes(PENNARO_EXE), testsupport::readBytes(image)}));
     }
-    std::vector<std::string> args = {PCSIM, "--quiet", "--board", dir + "board.toml", "--drive", dir + "C",
-                                     "--report", dir + "report.json", "--", "C:\\PENNARO.EXE", "/C"};
+    std::vector<std::string> args = {"/C"};
     args.insert(args.end(), options.begin(), options.end());
-    testsupport::ProgramRun pcsim = testsupport::runProgram(args);
+    testsupport::PcsimResult pcsim = w.run(w.writeBoard(BoardToml), {"--quiet"}, "C:\\PENNARO.EXE", args);
     PcsimRun r;
-    r.report = nlohmann::json::parse(testsupport::readText(dir + "report.json"), nullptr, false);
+    r.report = pcsim.report;
     if (r.report.is_object()) r.lines = testsupport::splitLines(r.report["stdout"].get<std::string>());
     else ADD_FAILURE() << "no report; pcsim said: " << pcsim.err;
     return r;
   }
-  imagetest::Drive drive_;
 };
 
 const std::vector<std::string> CheckLines = {
