@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "support/program_run.h"
+#include "support/pack_run.h"
+#include "support/pcsim_workspace.h"
 
 namespace e2e {
 
@@ -21,10 +22,7 @@ const size_t ImageNameAt = 12;  // Place_Offset.ImageName
 const size_t ImageNameSize = 11;
 
 // The tool must succeed: a failure here is a fault of the case, not of the program.
-void pack(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {PENNARO_PACK};
-  argv.insert(argv.end(), args.begin(), args.end());
-  testsupport::ProgramRun run = testsupport::runProgram(argv);
+void mustPack(const testsupport::ProgramRun& run) {
   if (run.exitCode != 0) throw std::runtime_error("pennaro-pack failed: " + run.err);
 }
 
@@ -67,32 +65,17 @@ std::map<std::string, Bytes> rootFiles(const std::string& root) {
   return files;
 }
 
-// The DOS path's directories and file name, as host path pieces.
-std::vector<std::string> dosParts(const std::string& dosPath) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : dosPath.substr(dosPath.find(':') + 1)) {
-    if (c == '\\') {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  parts.push_back(cur);
-  return parts;
-}
-
 }  // namespace
 
-Outcome runScenario(const Scenario& s, const std::string& work) {
+Outcome runScenario(const Scenario& s) {
   Outcome o;
+  testsupport::PcsimWorkspace w(PCSIM);
   const ShippedSpec& f = s.file;
-  const std::string image = work + "/image.bin", packed = work + "/packed.exe";
-  pack({"make-image", "--output", image, "--size", "16K", "--model", f.image.model, "--version", f.image.version,
-        "--date", "2017/01/02", "--min-version", f.image.minVersion, "--fill", "noise"});
+  const std::string image = w.dir() + "/image.bin", packed = w.dir() + "/packed.exe";
+  mustPack(
+      testsupport::makeImage(PENNARO_PACK, image, {f.image.model, f.image.version, f.image.minVersion, "16K", true}));
   if (f.placeOffset) {
-    pack({"--exe", PENNARO_EXE, "--image", image, "--name", "PACKED", "--output", packed});
+    mustPack(testsupport::packShipped(PENNARO_PACK, PENNARO_EXE, image, "PACKED", packed));
     o.program = testsupport::readBytes(packed);
     size_t at = loadImageEnd(o.program);
     if (o.program.size() < at + PlaceOffsetSize || std::memcmp(&o.program[at], "$OFFSET$", 8) != 0)
@@ -111,33 +94,24 @@ Outcome runScenario(const Scenario& s, const std::string& work) {
     o.program.insert(o.program.end(), img.begin(), img.end());
   }
 
-  const std::string drive = work + "/drive";
-  std::vector<std::string> parts = dosParts(s.program);
-  fs::path host = drive;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) host /= parts[i];
-  fs::create_directories(host);
-  const std::string programFile = (host / parts.back()).string();
-  testsupport::writeBytes(programFile, o.program);
-  for (const auto& [name, bytes] : s.rootFiles) testsupport::writeBytes(drive + "/" + name, bytes);
-  o.rootBefore = rootFiles(drive);
+  const std::string dosName = s.program.substr(s.program.find(':') + 1);
+  w.putBytes(dosName, o.program);
+  for (const auto& [name, bytes] : s.rootFiles) w.putBytes(name, bytes);
+  o.rootBefore = rootFiles(w.drive());
 
-  testsupport::writeText(work + "/board.toml", boardText(s.board, o.imageOffset));
-  std::vector<std::string> argv = {PCSIM, "--board", work + "/board.toml", "--drive", drive,
-                                   "--report", work + "/report.json"};
-  if (!s.keys.empty()) argv.insert(argv.end(), {"--keys", s.keys});
-  if (!s.nvram.empty()) argv.insert(argv.end(), {"--nvram", s.nvram});
-  argv.push_back("--");
-  argv.push_back(s.program);
-  argv.insert(argv.end(), s.options.begin(), s.options.end());
-  testsupport::ProgramRun pcsim = testsupport::runProgram(argv);
-  o.status = pcsim.exitCode;
+  std::vector<std::string> options;
+  if (!s.keys.empty()) options.insert(options.end(), {"--keys", s.keys});
+  if (!s.nvram.empty()) options.insert(options.end(), {"--nvram", s.nvram});
+  testsupport::PcsimResult pcsim =
+      w.run(w.writeBoard(boardText(s.board, o.imageOffset)), options, s.program, s.options);
+  o.status = pcsim.status;
   o.echo = pcsim.out;
   o.log = pcsim.err;
-  o.report = nlohmann::json::parse(testsupport::readText(work + "/report.json"), nullptr, false);
+  o.report = pcsim.report;
   if (o.report.is_discarded()) o.report = nullptr;
   if (o.report.is_object()) o.stdoutLines = testsupport::splitLines(o.report.value("stdout", ""));
-  o.programAfter = testsupport::readBytes(programFile);
-  o.rootAfter = rootFiles(drive);
+  o.programAfter = testsupport::readBytes(w.hostPath(dosName));
+  o.rootAfter = rootFiles(w.drive());
   return o;
 }
 

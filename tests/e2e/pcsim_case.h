@@ -70,8 +70,8 @@ struct Outcome {
 // A folder under the system's temporary folder, removed with the object.
 using WorkFolder = testsupport::TempFolder;
 
-// Builds everything in work (which must be empty) and runs pcsim once.
-Outcome runScenario(const Scenario& s, const std::string& work);
+// Builds everything in a folder of its own and runs pcsim once.
+Outcome runScenario(const Scenario& s);
 
 // The program path "C:\D...\UPDATE.EXE" of exactly length characters, from
 // nested directories of at most 8 characters each (DOS names are 8.3).

@@ -149,9 +149,8 @@ class RunToTheRestart : public testing::TestWithParam<Success> {};
 
 TEST_P(RunToTheRestart, RequestRestartAndUpdate) {
   const Success& c = GetParam();
-  WorkFolder work;
   Scenario s{c.program, c.options, c.file, BoardSpec(), {}, c.keys, ""};
-  Outcome o = runScenario(s, work.path());
+  Outcome o = runScenario(s);
   // The variable as the handler stored it, byte for byte.
   std::string request = c.literal.empty() ? requestHex(c.flags, o.value, c.request) : c.literal;
   checkCommon(o, ExitRestart, SetOk, c.out, c.copy, 1, request);
@@ -178,16 +177,15 @@ INSTANTIATE_TEST_SUITE_P(Pcsim, RunToTheRestart, testing::ValuesIn(SuccessRows),
 // the kept state sees the new minimum version and refuses an image that the
 // old firmware accepted.
 TEST(NextStart, SeesTheFlashedRecord) {
-  WorkFolder state, first, second;
+  WorkFolder state;
   const std::string nvram = state.path() + "/nvram.json";
   ShippedSpec newer = image("DEMO-BOARD", "P2.10");
   newer.image.minVersion = "2.10";
-  Outcome o = runScenario({"C:\\UPDATE.EXE", {"/C"}, newer, BoardSpec(), {}, "", nvram}, first.path());
+  Outcome o = runScenario({"C:\\UPDATE.EXE", {"/C"}, newer, {}, {}, "", nvram});
   ASSERT_EQ(o.status, ExitRestart) << o.log;
   ASSERT_EQ(o.report["update"]["applied"], true) << o.report["update"];
 
-  Outcome next = runScenario({"C:\\UPDATE.EXE", {"/C"}, image("DEMO-BOARD", "P2.05"), BoardSpec(), {}, "", nvram},
-                             second.path());
+  Outcome next = runScenario({"C:\\UPDATE.EXE", {"/C"}, image("DEMO-BOARD", "P2.05"), {}, {}, "", nvram});
   std::vector<std::string> refused = checkLines("2", "5", "10");
   refused.push_back("The version of BIOS does not support this function!!");
   checkCommon(next, ExitFailure, "", refused, "", 0, "");
@@ -298,11 +296,10 @@ class RunThatFails : public testing::TestWithParam<Failure> {};
 
 TEST_P(RunThatFails, MessageRouteAndExitCode) {
   const Failure& c = GetParam();
-  WorkFolder work;
   Scenario s{c.program, c.options, c.file, c.board, {}, "", ""};
   const std::string kept = "an older copy, read-only";
   if (!c.readOnlyCopy.empty()) s.rootFiles[c.readOnlyCopy] = Bytes(kept.begin(), kept.end());
-  Outcome o = runScenario(s, work.path());
+  Outcome o = runScenario(s);
   checkCommon(o, ExitFailure, c.console, c.out, c.copy, c.smis, "");
   EXPECT_EQ(o.report["exitCode"], ExitFailure);
   EXPECT_TRUE(o.report["restart"].is_null());

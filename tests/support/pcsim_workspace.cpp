@@ -1,6 +1,7 @@
 // pcsim as a child process.
 #include "support/pcsim_workspace.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -14,7 +15,7 @@ PcsimWorkspace::PcsimWorkspace(std::string pcsim, std::string programs)
 }
 
 std::string PcsimWorkspace::hostPath(const std::string& dosName) const {
-  std::string n = dosName;
+  std::string n = dosName.substr(std::min(dosName.find_first_not_of('\\'), dosName.size()));
   for (char& c : n)
     if (c == '\\') c = '/';
   return drive() + "/" + n;

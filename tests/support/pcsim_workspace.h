@@ -23,7 +23,7 @@ class PcsimWorkspace {
   explicit PcsimWorkspace(std::string pcsim, std::string programs = "");
   const std::string& dir() const { return folder_.path(); }
   std::string drive() const { return dir() + "/drive"; }
-  // Where a DOS path of the drive (without "C:") lies on the host.
+  // Where a path of the drive (without "C:", a leading backslash or none) lies on the host.
   std::string hostPath(const std::string& dosName) const;
   // Copies a test program (from the programs folder) or any host file to the drive.
   void putProgram(const std::string& name, const std::string& dosName);
