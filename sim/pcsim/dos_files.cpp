@@ -64,6 +64,23 @@ std::optional<DosFiles::Open>* DosFiles::file(uint16_t handle) {
   return &files_[handle];
 }
 
+bool DosFiles::attach(const std::string& host, int flags, bool canRead, bool canWrite, uint16_t& handle,
+                      uint16_t& error) {
+  int h = freeHandle();
+  if (h < 0) {
+    error = kErrTooManyFiles;
+    return false;
+  }
+  int fd = ::open(host.c_str(), flags, 0644);
+  if (fd < 0) {
+    error = kErrAccessDenied;
+    return false;
+  }
+  files_[h] = Open{fd, canRead, canWrite, 0};
+  handle = uint16_t(h);
+  return true;
+}
+
 bool DosFiles::create(const std::string& path, uint16_t& handle, uint16_t& error) {
   std::string host;
   int dosError = 0;
@@ -76,19 +93,8 @@ bool DosFiles::create(const std::string& path, uint16_t& handle, uint16_t& error
     error = kErrAccessDenied;
     return false;
   }
-  int h = freeHandle();
-  if (h < 0) {
-    error = kErrTooManyFiles;
-    return false;
-  }
-  if (free_) *free_ += f.size;  // truncating gives its space back
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) {
-    error = kErrAccessDenied;
-    return false;
-  }
-  files_[h] = Open{fd, true, true, 0};
-  handle = uint16_t(h);
+  if (!attach(host, O_RDWR | O_CREAT | O_TRUNC, true, true, handle, error)) return false;
+  if (free_) *free_ += f.size;  // truncating gave its space back
   return true;
 }
 
@@ -109,19 +115,7 @@ bool DosFiles::open(const std::string& path, uint8_t mode, uint16_t& handle, uin
     error = kErrAccessDenied;
     return false;
   }
-  int h = freeHandle();
-  if (h < 0) {
-    error = kErrTooManyFiles;
-    return false;
-  }
-  int fd = ::open(host.c_str(), access == 0 ? O_RDONLY : O_RDWR);
-  if (fd < 0) {
-    error = kErrAccessDenied;
-    return false;
-  }
-  files_[h] = Open{fd, access != 1, access != 0, 0};
-  handle = uint16_t(h);
-  return true;
+  return attach(host, access == 0 ? O_RDONLY : O_RDWR, access != 1, access != 0, handle, error);
 }
 
 bool DosFiles::close(uint16_t handle, uint16_t& error) {

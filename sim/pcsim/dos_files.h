@@ -46,6 +46,8 @@ class DosFiles {
   enum Device : uint8_t { None, Stdin, Stdout, Stderr, Aux, Prn };
   bool readOnly(const std::string& dosPath, const std::string& hostPath, bool exists) const;
   int freeHandle() const;
+  // Opens the host file with flags on a free handle.
+  bool attach(const std::string& host, int flags, bool canRead, bool canWrite, uint16_t& handle, uint16_t& error);
   std::optional<Open>* file(uint16_t handle);
   // The open file behind handle, or null with the DOS error set: invalid
   // handle, or access denied when it was not opened for that direction.
