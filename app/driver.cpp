@@ -5,6 +5,8 @@
 #include "app/globals.h"
 #include "app/image_checks.h"
 #include "app/messages.h"
+#include "app/program_copy.h"
+#include "app/request_path.h"
 #include "app/update_request.h"
 #include "cstd.h"
 #include "platform/platform.h"
@@ -18,15 +20,26 @@ struct Options {
   bool C, X, ME, ALL, GBE, HOLE, KOV;
 };
 
-[[noreturn]] void fail(const char* message) {
+// The exits of a failed run, named by what they release first. Whatever
+// they leave goes with the process.
+[[noreturn]] void exitReleasingSlots() {
+  releaseGlobals();
+  plat::exitProcess(1);
+}
+
+[[noreturn]] void failReleasingNothing(const char* message) {
   plat::stdoutLine(message);
   plat::exitProcess(1);
 }
 
-[[noreturn]] void failOnConsole(const String& message) {
+[[noreturn]] void failReleasingSlots(const char* message) {
+  plat::stdoutLine(message);
+  exitReleasingSlots();
+}
+
+[[noreturn]] void failOnConsoleReleasingSlots(const String& message) {
   plat::consoleWrite(message.text());
-  releaseGlobals();
-  plat::exitProcess(1);
+  exitReleasingSlots();
 }
 
 void writeBanner() {
@@ -50,8 +63,7 @@ Options readOptions(const ArgList& args) {
     plat::stdoutLine(UsageLine1);
     plat::stdoutLine(UsageLine2);
     plat::stdoutLine(UsageLine3);
-    releaseGlobals();
-    plat::exitProcess(1);
+    exitReleasingSlots();
   }
   return o;
 }
@@ -105,16 +117,15 @@ int runPennaro(int argc, char** argv) {
 
   writeBanner();
   hwAccessSlot = new HwAccess();
+  if (hwAccessSlot->state == FlatMemoryState::ProtectedMode) failReleasingSlots(MsgProtectedMode);
 
   biosInfoSlot = new BiosInfo();
-  if (biosInfoSlot->found == 0) failOnConsole(String::format("%s\n\r", MsgNotThisPlatform));
+  if (biosInfoSlot->found == 0) {
+    failOnConsoleReleasingSlots(String::format("%s\n\r", MsgNotThisPlatform));
+  }
 
   argListSlot = new ArgList(static_cast<int16_t>(argc > 32767 ? 32767 : argc), argv);
-  if (argListSlot->tooMany()) {
-    plat::stdoutLine(MsgTooManyArguments);
-    releaseGlobals();
-    plat::exitProcess(1);
-  }
+  if (argListSlot->tooMany()) failReleasingSlots(MsgTooManyArguments);
   Options options = readOptions(*argListSlot);
 
   // A second record search gives the current model and minimum version; it
@@ -127,11 +138,11 @@ int runPennaro(int argc, char** argv) {
   // The program path is held in a 50-byte buffer: a longer one is refused
   // rather than cut, since a cut path would name another file.
   const char* argument0 = argc > 0 ? argv[0] : "";
-  if (strlen(argument0) > static_cast<size_t>(ProgramPathMax)) fail(MsgPathTooLong);
+  if (strlen(argument0) > static_cast<size_t>(ProgramPathMax)) failReleasingNothing(MsgPathTooLong);
   String programPath(argument0);
   String openPath = openPathOf(programPath);
   plat::File* file = openPath.isEmpty() ? nullptr : plat::openRead(openPath.text());
-  if (file == nullptr) fail(MsgNoPath);
+  if (file == nullptr) failReleasingNothing(MsgNoPath);
 
   plat::seek(file, 0, plat::Seek::End);
   uint32_t fileSize = plat::position(file);
@@ -139,20 +150,20 @@ int runPennaro(int argc, char** argv) {
   if (!options.X) {
     ModelCheckResult check = checkModelInFile(file, static_cast<int16_t>(minMajor),
                                               static_cast<int16_t>(minMinor), currentModel);
-    if (check == OtherModel) fail(MsgOtherModel);
-    if (check == VersionTooOld) fail(MsgVersionTooOld);
+    if (check == OtherModel) failReleasingNothing(MsgOtherModel);
+    if (check == VersionTooOld) failReleasingNothing(MsgVersionTooOld);
   }
 
   plat::stdoutLine(MsgFindingOffset);
   PlaceOffset record;
-  if (!findPlaceOffsetInFile(file, &record)) fail(MsgNoPlaceOffset);
+  if (!findPlaceOffsetInFile(file, &record)) failReleasingNothing(MsgNoPlaceOffset);
 
   RequestPlan plan = planRequest(programPath, openPath, record);
-  if (plan.copyNeeded && !isPlainFileName(imageNameOf(record))) fail(MsgBadImageName);
+  if (plan.copyNeeded && !isPlainFileName(imageNameOf(record))) failReleasingNothing(MsgBadImageName);
   plat::stdoutLine(MsgCopying);
   if (plan.copyNeeded) {
     CopyResult copied = copyProgramFile(file, fileSize, plan.copyPath.text());
-    if (copied != CopyResult::Done) fail(copyFailureMessage(copied));
+    if (copied != CopyResult::Done) failReleasingNothing(copyFailureMessage(copied));
   } else {
     plat::close(file);
   }
@@ -160,14 +171,14 @@ int runPennaro(int argc, char** argv) {
   uint32_t size = 0;
   uint8_t* request = buildUpdateRequest(requestFlags(options), record, plan.requestPath, &size);
   current.release();
-  if (request == nullptr) fail(MsgRequestTooLong);
+  if (request == nullptr) failReleasingNothing(MsgRequestTooLong);
 
   smiVariablesSlot = new SmiVariables();
   uint32_t attributes = UpdateVariableAttributes;
   bool stored = smiVariablesSlot->setVariable(UpdateVariableName, UpdateVariableGuid, &attributes,
                                               &size, request);
   delete[] request;
-  if (!stored) failOnConsole(String(MsgSetVariableFail));
+  if (!stored) failOnConsoleReleasingSlots(String(MsgSetVariableFail));
 
   plat::consoleWrite(MsgSetVariableDone);
   releaseGlobals();

@@ -20,6 +20,9 @@ const char MsgNoPlaceOffset[] = "Could not find Place_Offset sturct !!";
 const char MsgCopying[] = "Program is copying file, please wait...";
 
 // Refusals that keep a bad command line or a bad file from being half done.
+const char MsgProtectedMode[] =
+    "The processor runs in protected mode (a memory manager or another V86 monitor "
+    "is active). Start the computer in real mode without a memory manager and try again.";
 const char MsgTooManyArguments[] = "Too many arguments: at most 16 options are accepted!!";
 const char MsgPathTooLong[] = "The program path is longer than 49 characters: move the program to a shorter path!!";
 const char MsgBadImageName[] = "The image name in the Place_Offset struct is not a valid file name!!";

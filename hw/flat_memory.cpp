@@ -1,4 +1,4 @@
-// Big real mode: the refusal under a V86 monitor, the switch that gives FS
+// Big real mode: the test for a V86 monitor, the switch that gives FS
 // its flat limit, and the byte, word and double-word primitives.
 #include "hw/flat_memory.h"
 
@@ -14,29 +14,18 @@ const DescriptorTable flatDescriptorTemplate = {
 // Both fields are filled in on the stack copy at run time.
 const DescriptorTableRegister flatRegisterTemplate = {0, 0};
 
-static const char* const V86Refusal =
-    "The processor runs in protected mode (a memory manager or another V86 monitor "
-    "is active). Start the computer in real mode without a memory manager and try again.";
-
-FlatMemory::FlatMemory() {
-  requireRealMode();
-  enableA20();
-  loadFlatSegment();
-}
-
 // Under a V86 monitor LGDT and the CR0 write are privileged: the monitor
 // would end the program with an exception or, worse, emulate part of the
 // switch. The processor mode is therefore tested before any hardware is
-// touched, and the run ends with a message instead.
-void FlatMemory::requireRealMode() {
-  if (plat::protectedMode()) {
-    plat::stdoutLine(V86Refusal);
-    plat::exitProcess(1);
-  }
+// touched, and the caller is told instead.
+FlatMemory::FlatMemory() : state(FlatMemoryState::ProtectedMode) {
+  if (plat::protectedMode()) return;
+  enableA20();
+  if (loadFlatSegment()) state = FlatMemoryState::Open;
 }
 
-void FlatMemory::loadFlatSegment() {
-  requireRealMode();
+bool FlatMemory::loadFlatSegment() {
+  if (plat::protectedMode()) return false;
   DescriptorTable table = flatDescriptorTemplate;
   DescriptorTableRegister image = flatRegisterTemplate;
   image.limit = sizeof(DescriptorTable) - 1;  // 0017h
@@ -44,6 +33,7 @@ void FlatMemory::loadFlatSegment() {
   uint32_t flags = plat::saveFlagsDisableInterrupts();
   plat::enterBigRealMode(&image);
   plat::restoreFlags(flags);
+  return true;
 }
 
 uint8_t FlatMemory::read8(uint32_t address) { return plat::flatRead8(address); }

@@ -5,18 +5,27 @@
 
 #include <stdint.h>
 
+// What the set-up came to; the caller decides what the user reads.
+enum class FlatMemoryState : uint8_t {
+  Open,           // A20 on (or given up on) and FS flat
+  ProtectedMode,  // a V86 monitor runs: nothing was touched
+};
+
 class FlatMemory {
  public:
-  // Refuses to run under a V86 monitor (message, exit code 1), then
+  // Under a V86 monitor touches nothing and says so in state; otherwise
   // enableA20 and loadFlatSegment. Nothing of it is undone later.
   FlatMemory();
+
+  FlatMemoryState state;
 
   // Switches the A20 gate on with the controller's write-output-port
   // command. False when the controller stopped taking bytes: the rest of
   // the sequence is then left out.
   bool enableA20();
-  // Gives FS its flat limit by a brief switch into protected mode.
-  void loadFlatSegment();
+  // Gives FS its flat limit by a brief switch into protected mode. False,
+  // touching nothing, when the processor already runs in protected mode.
+  bool loadFlatSegment();
 
   uint8_t read8(uint32_t address);
   uint16_t read16(uint32_t address);
@@ -24,9 +33,4 @@ class FlatMemory {
   void write8(uint32_t address, uint8_t value);
   void write16(uint32_t address, uint16_t value);
   void write32(uint32_t address, uint32_t value);
-
- private:
-  // Ends the process with a message when the processor already runs in
-  // protected mode; the descriptor-table load and the CR0 write would fault.
-  static void requireRealMode();
 };

@@ -13,6 +13,8 @@ class HwAccess : public FlatMemory {
  public:
   // A20 on, flat FS, memory-mapped configuration base discovered, and on an
   // AMD family 10h processor the extended mechanism-#1 registers enabled.
+  // Under a V86 monitor none of it: state is ProtectedMode and the object
+  // must not be used.
   HwAccess();
 
   static constexpr uint32_t NotFound = 0xFFFFFFFF;   // search result without a match

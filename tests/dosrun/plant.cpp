@@ -86,6 +86,10 @@ int main(int argc, char** argv) {
   buildPlantBlock(fields, &block);
 
   hwAccessSlot = new HwAccess();  // A20 on and FS flat, as the update program has them
+  if (hwAccessSlot->state != FlatMemoryState::Open) {
+    say("the processor runs in protected mode: nothing planted");
+    return 2;
+  }
   hwAccessSlot->writeMemBlock(PlantBase, &block, sizeof block);
   hwAccessSlot->readMemBlock(PlantBase, &back, sizeof back);
   bool held = memcmp(&back, &block, sizeof block) == 0;

@@ -71,21 +71,21 @@ TEST(FlatMemorySetUp, BoardWithoutKeyboardControllerGoesOn) {
   EXPECT_FALSE(b.hw->enableA20());
 }
 
+// The refusal is a result: the driver owns the message and the exit.
 TEST(FlatMemorySetUp, RefusesUnderV86MonitorBeforeTouchingHardware) {
   sim::Board board;
   plat::host::attachBoard(&board);
   plat::host::resetOutput();
   plat::host::setProtectedMode(true);
-  int exitCode = -1;
-  try {
+  FlatMemoryState state = FlatMemoryState::Open;
+  {
     HwAccess hw;
-  } catch (const plat::host::ProcessEnd& end) {
-    exitCode = end.exitCode;
+    state = hw.state;
   }
   plat::host::setProtectedMode(false);
   plat::host::attachBoard(nullptr);
-  EXPECT_EQ(exitCode, 1);
-  EXPECT_NE(plat::host::output().stdoutText.find("memory manager"), std::string::npos);
+  EXPECT_EQ(state, FlatMemoryState::ProtectedMode);
+  EXPECT_TRUE(plat::host::output().stdoutText.empty());
   EXPECT_TRUE(board.portLog().empty());
   EXPECT_FALSE(board.a20());
   EXPECT_FALSE(board.cpu().flatSegmentLoaded());

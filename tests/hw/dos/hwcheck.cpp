@@ -42,6 +42,8 @@ int main(int, char**) {
   HwAccess* hw = new (std::nothrow) HwAccess;
   if (!hw) return 1;
   hwAccessSlot = hw;
+  check(hw->state == FlatMemoryState::Open, "real mode: big real mode set up", 0);
+  if (hw->state != FlatMemoryState::Open) return 1;
 
   check(hw->readMem32(High) == 0x44332211 && hw->readMem16(High + 1) == 0x3322, "read above 1 MB",
         hw->readMem32(High));
