@@ -1,37 +1,10 @@
-// The file the firmware is to read, the copy of the program's file, and the
-// UpdateRequest stored in the firmware variable KovLumUtility.
+// The UpdateRequest record stored in the firmware variable KovLumUtility.
 #pragma once
 
 #include <stdint.h>
 
 #include "app/place_offset.h"
-#include "platform/platform.h"
 #include "text/string.h"
-
-// The program path holds at most this many characters (a 50-byte buffer).
-const int16_t ProgramPathMax = 49;
-
-// The open path: the program path without its drive ("C:\T\U.EXE" -> "\T\U.EXE").
-String openPathOf(String programPath);
-
-// Where the request points, derived from the program path and the record.
-struct RequestPlan {
-  String requestPath;  // "\NAME.EXT", no drive
-  bool copyNeeded;     // the program is not in a root directory, or its name holds "~"
-  String copyPath;     // "\" + image name + ".exe" when a copy is made
-};
-
-// The image name: ImageName up to its first NUL, cut to 8 characters.
-String imageNameOf(const PlaceOffset& record);
-// A name that can only name a file in the root directory: not empty, and no
-// separator, drive colon, wildcard, full stop, blank or control character.
-bool isPlainFileName(const String& name);
-RequestPlan planRequest(String programPath, const String& openPath, const PlaceOffset& record);
-
-enum class CopyResult : uint8_t { Done, NoMemory, CreateFailed, ReadFailed, WriteFailed, CloseFailed };
-// Copies the whole program file (size bytes) to path. The source is closed
-// whatever happens; an incomplete copy is removed.
-CopyResult copyProgramFile(plat::File* source, uint32_t size, const char* path);
 
 // Flag bits of UpdateRequest.Flags.
 enum RequestFlag : uint16_t {

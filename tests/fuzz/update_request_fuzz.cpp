@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/request_path.h"
 #include "app/update_request.h"
 #include "fuzz_input.h"
 

@@ -1,0 +1,49 @@
+// The request path, the image name and the plain-name rule for the copy.
+#include "app/request_path.h"
+
+String openPathOf(String programPath) {
+  if (programPath.find(String(":")) == 0) return programPath;
+  return programPath.afterKey(String(":"));
+}
+
+String imageNameOf(const PlaceOffset& record) {
+  const int16_t MaxNameChars = 8;  // a DOS base name
+  int16_t n = 0;
+  while (n < MaxNameChars && n < static_cast<int16_t>(sizeof record.ImageName) &&
+         record.ImageName[n] != '\0') {
+    ++n;
+  }
+  return String(record.ImageName, n);
+}
+
+bool isPlainFileName(const String& name) {
+  int16_t n = name.textLength();
+  if (n == 0) return false;
+  for (int16_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(name.text()[i]);
+    if (c < 0x20 || c == 0x7F) return false;  // control characters
+    if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '.' || c == ' ') {
+      return false;
+    }
+  }
+  return true;
+}
+
+RequestPlan planRequest(String programPath, const String& openPath, const PlaceOffset& record) {
+  RequestPlan plan{String(), false, String()};
+  String namePart = programPath;
+  if (programPath.find(String("\\")) != 0) {
+    namePart = programPath.afterKey(String("\\"));
+    plan.copyNeeded = namePart.find(String("\\")) != 0 || namePart.find(String("~")) != 0;
+  }
+  if (!plan.copyNeeded) {
+    plan.requestPath = String("\\") + namePart;
+    return plan;
+  }
+  plan.copyPath = String("\\") + imageNameOf(record) + String(".exe");
+  plan.requestPath = plan.copyPath;
+  // Copying a file onto itself would destroy it while it is read: when the
+  // copy's name is the program's own file, the request names that file.
+  if (plan.copyPath.upper() == openPath.upper()) plan.copyNeeded = false;
+  return plan;
+}
