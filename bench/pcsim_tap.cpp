@@ -38,12 +38,12 @@ int main(int argc, char** argv) {
   for (; i + 1 < argc && std::string(argv[i]) != "--"; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
     if (a == "--board") options.boardFile = v;
-    else if (a == "--drive") options.drive = v;
+    else if (a == "--drive") options.drives['C'] = v;
     else if (a == "--report") options.reportFile = v;
     else if (a == "--keys") options.keys = v;
     else return harness("unknown option " + a);
   }
-  if (i + 1 >= argc || options.boardFile.empty() || options.drive.empty() || options.reportFile.empty())
+  if (i + 1 >= argc || options.boardFile.empty() || options.drives.empty() || options.reportFile.empty())
     return harness("usage: pcsim-tap --board B --drive D --report R [--keys K] -- C:\\PROG.EXE [ARGS...]");
   options.program = argv[i + 1];
   for (i += 2; i < argc; ++i) options.args.push_back(argv[i]);

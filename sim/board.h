@@ -68,6 +68,10 @@ struct DiskFaults {
   std::optional<uint64_t> freeBytes;    // writes stop when the disk is full
   std::optional<uint32_t> readErrorAt;  // a read that reaches this file offset fails
   std::vector<std::string> readOnly;    // DOS paths of read-only files
+  // A disk cache (or memory driver) that moves data through the BIOS block
+  // move: every DOS file read and write returns with DS, ES, FS and GS
+  // limited to 64 KB.
+  bool blockMoveCache = false;
 };
 
 struct BoardSpec {

@@ -175,7 +175,8 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
     if (!f.empty()) desc.nvramFile = f[0] == '/' ? f : baseDir + "/" + f;
   }
   if (const toml::table* d = table(root, "disk")) {
-    onlyKeys(*d, "disk.", {"free_bytes", "read_error_at", "read_only"});
+    onlyKeys(*d, "disk.", {"free_bytes", "read_error_at", "read_only", "block_move_cache"});
+    desc.disk.blockMoveCache = flag(*d, "block_move_cache", desc.disk.blockMoveCache, "disk.");
     if (d->get("free_bytes")) desc.disk.freeBytes = integer<uint64_t>(*d, "free_bytes", 0, "disk.", INT64_MAX);
     if (d->get("read_error_at")) desc.disk.readErrorAt = integer<uint32_t>(*d, "read_error_at", 0, "disk.", kU32);
     if (const toml::node* ro = d->get("read_only")) {

@@ -16,6 +16,7 @@
 //   [smi]        handler = "store" | "ignore" | "busy-once" | "busy" | "status"   status = 0x01
 //   [nvram]      file = "nvram.json"
 //   [disk]       free_bytes = 1000000  read_error_at = 123456  read_only = ["\\A.EXE"]
+//                block_move_cache = true   (DOS file reads and writes leave 64 KB segment limits)
 //
 // An unknown key is an error, so a misspelt key does not go unnoticed.
 #pragma once

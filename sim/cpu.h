@@ -52,6 +52,9 @@ class Cpu {
   uint32_t fsBase = 0;
   uint32_t fsLimit = 0xFFFF;
   bool flatSegmentLoaded() const { return fsBase == 0 && fsLimit == 0xFFFFFFFFu; }
+  // What a BIOS block move leaves behind: DS, ES, FS and GS with the
+  // real-mode limit of 64 KB. (DS, ES and GS are taken as 64 KB always.)
+  void limitDataSegments() { fsLimit = 0xFFFF; }
   bool interruptsEnabled = true;
 
  private:

@@ -115,6 +115,13 @@ void Bios::teletype(char c) {
   }
 }
 
+void Bios::teletypeText(const std::string& text) {
+  for (char c : text) {
+    s_.writeConsole(c, cell(row_, column_).attribute);
+    teletype(c);
+  }
+}
+
 void Bios::int10() {
   uint32_t ax = s_.reg(UC_X86_REG_AX), bx = s_.reg(UC_X86_REG_BX), cx = s_.reg(UC_X86_REG_CX),
            dx = s_.reg(UC_X86_REG_DX);
@@ -137,11 +144,9 @@ void Bios::int10() {
         s_.writeConsole(char(al), uint8_t(bx));
       }
       break;
-    case 0x0E: {  // teletype: the attribute already on screen stays
-      s_.writeConsole(char(al), cell(row_, column_).attribute);
-      teletype(char(al));
+    case 0x0E:  // teletype: the attribute already on screen stays
+      teletypeText(std::string(1, char(al)));
       break;
-    }
     case 0x0F:  // video mode: AL mode, AH columns, BH page
       s_.setReg(UC_X86_REG_AX, uint32_t(kColumns << 8 | kTextMode));
       s_.setReg(UC_X86_REG_BX, bx & 0x00FF);

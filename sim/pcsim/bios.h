@@ -24,6 +24,9 @@ class Bios {
   // The next key: the BIOS buffer first, then the keys given to pcsim.
   std::optional<uint16_t> takeKey();
   std::optional<uint16_t> peekKey() const;
+  // Text at the cursor as teletype output (INT 10h AH=0Eh) writes it, as
+  // DOS's console driver does.
+  void teletypeText(const std::string& text);
 
  private:
   // The screen is the board's colour text memory at B8000h, page 0.

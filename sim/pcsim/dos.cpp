@@ -3,7 +3,6 @@
 
 #include <cctype>
 
-#include "sim/drive.h"
 
 namespace pcsim {
 
@@ -21,7 +20,13 @@ std::string trimmed(const std::string& s) {
 constexpr uint8_t kDosMajor = 6, kDosMinor = 22;  // as MS-DOS 6.22 reports itself
 }  // namespace
 
-Dos::Dos(Session& s, Bios& bios) : s_(s), bios_(bios), memory_(s, kFirstMcb), files_(s) {}
+Dos::Dos(Session& s, Bios& bios)
+    : s_(s),
+      bios_(bios),
+      memory_(s, kFirstMcb),
+      drives_(s.options.drives, s.options.currentDrive),
+      devices_(s, bios),
+      files_(s, drives_, devices_) {}
 
 std::string Dos::path() const {
   return s_.readAsciiz(Session::linear(uint16_t(s_.reg(UC_X86_REG_DS)), uint16_t(s_.reg(UC_X86_REG_DX))));
@@ -38,14 +43,14 @@ void Dos::int21() {
     case 0x00:  // terminate
       s_.exit(0);
       return;
-    case 0x09: {  // $-terminated string to standard output
+    case 0x09: {  // $-terminated string to standard output (handle 1, wherever it leads)
       std::string text;
       for (uint32_t i = 0; i < 0x10000; ++i) {
         char c = char(s_.read8(dsdx + i));
         if (c == '$') break;
         text += c;
       }
-      s_.writeStdout(text);
+      files_.writeBytes(1, text, done, error);
       s_.setReg(UC_X86_REG_AL, '$');
       return;
     }
@@ -154,18 +159,19 @@ void Dos::exec() {
   uint8_t length = s_.read8(tailAt);
   for (uint8_t i = 0; i < length; ++i) tail += char(s_.read8(tailAt + 1 + i));
   if (upper(program) == kComspec && upper(trimmed(tail)) == "/C PAUSE") {
-    s_.writeStdout("Press any key to continue . . .");
+    uint16_t done = 0, error = 0;  // the child's standard output is the program's
+    files_.writeBytes(1, "Press any key to continue . . .", done, error);
     if (!bios_.takeKey()) return s_.fail("\"pause\" waits for a key and --keys has none left");
-    s_.writeStdout("\r\n");
+    files_.writeBytes(1, "\r\n", done, error);
     childReturn_ = 0;  // normal termination, code 0
     s_.setReg(UC_X86_REG_AX, 0);
     s_.dosOk();
     return;
   }
-  std::string host;
-  int dosError = 0;
-  if (!sim::resolveDosPath(s_.options.drive, program, false, host, dosError) && upper(program) != kComspec) {
-    s_.dosError(uint16_t(dosError));
+  Resolved found;
+  uint16_t dosError = 0;
+  if (!drives_.resolve(program, false, found, dosError) && upper(program) != kComspec) {
+    s_.dosError(dosError);
     return;
   }
   s_.fail("EXEC of \"" + program + "\" with \"" + trimmed(tail) + "\" is not served");

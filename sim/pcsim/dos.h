@@ -1,12 +1,15 @@
 // The DOS services (INT 21h, INT 20h) the program uses: console and file
-// I/O over the drive folder, memory blocks, the command interpreter's
-// "pause" through EXEC, and the end of the program.
+// I/O over the drive folders and the character devices, memory blocks, the
+// command interpreter's "pause" through EXEC (it inherits the program's
+// standard output, redirected or not), and the end of the program.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "sim/pcsim/bios.h"
+#include "sim/pcsim/dos_devices.h"
+#include "sim/pcsim/dos_drives.h"
 #include "sim/pcsim/dos_files.h"
 #include "sim/pcsim/dos_memory.h"
 #include "sim/pcsim/session.h"
@@ -23,6 +26,8 @@ class Dos {
   void int21();
   void int20() { s_.exit(0); }
   DosMemory& memory() { return memory_; }
+  const DosDrives& drives() const { return drives_; }
+  DosFiles& files() { return files_; }
   void setPsp(uint16_t psp) { psp_ = psp; }
   uint16_t psp() const { return psp_; }  // the running program's
 
@@ -33,6 +38,8 @@ class Dos {
   Session& s_;
   Bios& bios_;
   DosMemory memory_;
+  DosDrives drives_;
+  DosDevices devices_;
   DosFiles files_;
   uint16_t psp_ = 0;
   uint16_t childReturn_ = 0;  // AH termination type, AL code

@@ -1,4 +1,4 @@
-// File handles of the DOS services, over host files.
+// File handles of the DOS services, over host files and devices.
 #include "sim/pcsim/dos_files.h"
 
 #include <fcntl.h>
@@ -6,95 +6,94 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-
-#include "sim/drive.h"
 
 namespace pcsim {
 
 namespace {
-std::string canonical(const std::string& dosPath) {
-  std::string p;
-  size_t from = dosPath.size() >= 2 && dosPath[1] == ':' ? 2 : 0;
-  for (size_t i = from; i < dosPath.size(); ++i)
-    p += char(std::toupper(static_cast<unsigned char>(dosPath[i] == '/' ? '\\' : dosPath[i])));
-  if (p.empty() || p[0] != '\\') p = "\\" + p;
-  return p;
-}
+constexpr char kFaultyDrive = 'C';  // the board's [disk] faults belong to drive C:
 
 off_t sizeOf(int fd) {
   struct stat st;
   return fstat(fd, &st) == 0 ? st.st_size : 0;
 }
 
-// The host file as one stat sees it.
-struct HostFile {
-  bool exists = false, directory = false;
-  uint64_t size = 0;
-  explicit HostFile(const std::string& host) {
-    struct stat st;
-    exists = stat(host.c_str(), &st) == 0;
-    directory = exists && S_ISDIR(st.st_mode);
-    size = exists ? uint64_t(st.st_size) : 0;
-  }
-};
-}  // namespace
-
-DosFiles::DosFiles(Session& s) : s_(s), free_(s.board.desc().disk.freeBytes) {}
-
-DosFiles::~DosFiles() {
-  for (auto& f : files_)
-    if (f) ::close(f->fd);
+uint64_t hostSize(const std::string& host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
-bool DosFiles::readOnly(const std::string& dosPath, const std::string& hostPath, bool exists) const {
-  for (const std::string& ro : s_.board.desc().disk.readOnly)
-    if (canonical(ro) == canonical(dosPath)) return true;
-  return access(hostPath.c_str(), W_OK) != 0 && exists;
+bool samePath(const DosPath& a, const DosPath& b) { return a.drive == b.drive && a.dirs == b.dirs && a.name == b.name; }
+}  // namespace
+
+DosFiles::DosFiles(Session& s, const DosDrives& drives, DosDevices& devices)
+    : s_(s), drives_(drives), devices_(devices), free_(s.board.desc().disk.freeBytes) {
+  // What the command interpreter hands down: standard input, output and
+  // error on CON, then AUX and PRN.
+  handles_[0] = Handle{DosDevice::Con, ConRoute::Stdout, std::nullopt};
+  handles_[1] = Handle{DosDevice::Con, ConRoute::Stdout, std::nullopt};
+  handles_[2] = Handle{DosDevice::Con, ConRoute::Stderr, std::nullopt};
+  handles_[3] = Handle{DosDevice::Aux, ConRoute::Screen, std::nullopt};
+  handles_[4] = Handle{DosDevice::Prn, ConRoute::Screen, std::nullopt};
+}
+
+DosFiles::~DosFiles() {
+  for (Handle& h : handles_)
+    if (h.file) ::close(h.file->fd);
+}
+
+bool DosFiles::readOnly(const Resolved& r) const {
+  for (const std::string& ro : s_.board.desc().disk.readOnly) {
+    DosPath p;
+    uint16_t ignored = 0;
+    if (parseDosPath(ro, kFaultyDrive, p, ignored) && samePath(p, r.path)) return true;
+  }
+  return r.exists && access(r.host.c_str(), W_OK) != 0;
 }
 
 int DosFiles::freeHandle() const {
   for (int h = 0; h < kHandles; ++h)
-    if (devices_[h] == None && !files_[h]) return h;
+    if (!handles_[size_t(h)].used()) return h;
   return -1;
 }
 
-std::optional<DosFiles::Open>* DosFiles::file(uint16_t handle) {
-  if (handle >= kHandles || !files_[handle]) return nullptr;
-  return &files_[handle];
-}
-
-bool DosFiles::attach(const std::string& host, int flags, bool canRead, bool canWrite, uint16_t& handle,
-                      uint16_t& error) {
+bool DosFiles::attach(const Resolved& r, int flags, bool canRead, bool canWrite, uint16_t& handle, uint16_t& error) {
   int h = freeHandle();
   if (h < 0) {
     error = kErrTooManyFiles;
     return false;
   }
-  int fd = ::open(host.c_str(), flags, 0644);
+  int fd = ::open(r.host.c_str(), flags, 0644);
   if (fd < 0) {
     error = kErrAccessDenied;
     return false;
   }
-  files_[h] = Open{fd, canRead, canWrite, 0};
+  handles_[size_t(h)] = Handle{DosDevice::None, ConRoute::Screen, Open{fd, canRead, canWrite, r.path.drive == kFaultyDrive, 0}};
+  handle = uint16_t(h);
+  return true;
+}
+
+bool DosFiles::attachDevice(DosDevice device, uint16_t& handle, uint16_t& error) {
+  int h = freeHandle();
+  if (h < 0) {
+    error = kErrTooManyFiles;
+    return false;
+  }
+  handles_[size_t(h)] = Handle{device, ConRoute::Screen, std::nullopt};
   handle = uint16_t(h);
   return true;
 }
 
 bool DosFiles::create(const std::string& path, uint16_t& handle, uint16_t& error) {
-  std::string host;
-  int dosError = 0;
-  if (!sim::resolveDosPath(s_.options.drive, path, true, host, dosError)) {
-    error = uint16_t(dosError == sim::kDosFileNotFound ? kErrPathNotFound : dosError);
-    return false;
-  }
-  HostFile f(host);
-  if (f.directory || readOnly(path, host, f.exists)) {
+  Resolved r;
+  if (!drives_.resolve(path, true, r, error)) return false;
+  if (r.path.device != DosDevice::None) return attachDevice(r.path.device, handle, error);
+  if (r.directory || readOnly(r)) {
     error = kErrAccessDenied;
     return false;
   }
-  if (!attach(host, O_RDWR | O_CREAT | O_TRUNC, true, true, handle, error)) return false;
-  if (free_) *free_ += f.size;  // truncating gave its space back
+  uint64_t oldSize = hostSize(r.host);
+  if (!attach(r, O_RDWR | O_CREAT | O_TRUNC, true, true, handle, error)) return false;
+  if (free_ && r.path.drive == kFaultyDrive) *free_ += oldSize;  // truncating gave its space back
   return true;
 }
 
@@ -104,42 +103,42 @@ bool DosFiles::open(const std::string& path, uint8_t mode, uint16_t& handle, uin
     error = kErrBadAccessMode;
     return false;
   }
-  std::string host;
-  int dosError = 0;
-  if (!sim::resolveDosPath(s_.options.drive, path, false, host, dosError)) {
-    error = uint16_t(dosError);
-    return false;
-  }
-  HostFile f(host);
-  if (f.directory || (access != 0 && readOnly(path, host, f.exists))) {
+  Resolved r;
+  if (!drives_.resolve(path, false, r, error)) return false;
+  if (r.path.device != DosDevice::None) return attachDevice(r.path.device, handle, error);
+  if (r.directory || (access != 0 && readOnly(r))) {
     error = kErrAccessDenied;
     return false;
   }
-  return attach(host, access == 0 ? O_RDONLY : O_RDWR, access != 1, access != 0, handle, error);
+  return attach(r, access == 0 ? O_RDONLY : O_RDWR, access != 1, access != 0, handle, error);
+}
+
+bool DosFiles::redirectStdout(const std::string& path, uint16_t& error) {
+  uint16_t h = 0;
+  if (!create(path, h, error)) return false;
+  if (handles_[1].file) ::close(handles_[1].file->fd);
+  handles_[1] = handles_[h];
+  if (handles_[1].device == DosDevice::Con) handles_[1].route = ConRoute::Stdout;
+  handles_[h] = Handle{};
+  return true;
 }
 
 bool DosFiles::close(uint16_t handle, uint16_t& error) {
-  if (handle < kHandles && devices_[handle] != None) {
-    devices_[handle] = None;
-    return true;
-  }
-  std::optional<Open>* f = file(handle);
-  if (!f) {
+  if (handle >= kHandles || !handles_[handle].used()) {
     error = kErrBadHandle;
     return false;
   }
-  ::close((*f)->fd);
-  f->reset();
+  if (handles_[handle].file) ::close(handles_[handle].file->fd);
+  handles_[handle] = Handle{};
   return true;
 }
 
 DosFiles::Open* DosFiles::openFile(uint16_t handle, Access access, uint16_t& error) {
-  std::optional<Open>* f = file(handle);
-  if (!f) {
+  if (handle >= kHandles || !handles_[handle].file) {
     error = kErrBadHandle;
     return nullptr;
   }
-  Open& o = **f;
+  Open& o = *handles_[handle].file;
   if ((access == Access::Read && !o.canRead) || (access == Access::Write && !o.canWrite)) {
     error = kErrAccessDenied;
     return nullptr;
@@ -147,16 +146,22 @@ DosFiles::Open* DosFiles::openFile(uint16_t handle, Access access, uint16_t& err
   return &o;
 }
 
+void DosFiles::afterDiskTransfer() {
+  if (s_.board.desc().disk.blockMoveCache) s_.board.cpu().limitDataSegments();
+}
+
 bool DosFiles::read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error) {
   done = 0;
-  if (handle < kHandles && devices_[handle] != None) return true;  // devices: nothing to read
+  if (handle < kHandles && handles_[handle].device != DosDevice::None)
+    return devices_.read(handles_[handle].device, linear, count, done, error);
   Open* open = openFile(handle, Access::Read, error);
   if (!open) return false;
   Open& o = *open;
+  afterDiskTransfer();
   uint64_t size = uint64_t(sizeOf(o.fd));
   uint64_t end = std::min<uint64_t>(size, uint64_t(o.position) + count);
   const std::optional<uint32_t>& bad = s_.board.desc().disk.readErrorAt;
-  if (bad && *bad >= o.position && *bad < end) {  // the sector holding that byte cannot be read
+  if (o.faulty && bad && *bad >= o.position && *bad < end) {  // the sector holding that byte cannot be read
     error = kErrReadFault;
     return false;
   }
@@ -174,38 +179,39 @@ bool DosFiles::read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& 
 }
 
 bool DosFiles::write(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error) {
-  done = 0;
   std::string bytes;
   for (uint16_t i = 0; i < count; ++i) bytes += char(s_.read8(uint32_t(linear + i)));
-  if (handle < kHandles && devices_[handle] != None) {
-    if (devices_[handle] == Stdout || devices_[handle] == Stdin) s_.writeStdout(bytes);  // CON
-    else if (devices_[handle] == Stderr) s_.writeStderr(bytes);
-    done = count;
-    return true;
-  }
+  return writeBytes(handle, bytes, done, error);
+}
+
+bool DosFiles::writeBytes(uint16_t handle, const std::string& bytes, uint16_t& done, uint16_t& error) {
+  done = 0;
+  if (handle < kHandles && handles_[handle].device != DosDevice::None)
+    return devices_.write(handles_[handle].device, handles_[handle].route, bytes, done, error);
   Open* open = openFile(handle, Access::Write, error);
   if (!open) return false;
   Open& o = *open;
+  afterDiskTransfer();
   uint64_t size = uint64_t(sizeOf(o.fd));
-  if (count == 0) {  // a write of nothing sets the file's end here
-    if (free_ && o.position < size) *free_ += size - o.position;
+  if (bytes.empty()) {  // a write of nothing sets the file's end here
+    if (free_ && o.faulty && o.position < size) *free_ += size - o.position;
     if (ftruncate(o.fd, o.position) != 0) {
       error = kErrWriteFault;
       return false;
     }
     return true;
   }
-  uint64_t end = uint64_t(o.position) + count;
+  uint64_t end = uint64_t(o.position) + bytes.size();
   uint64_t growth = end > size ? end - size : 0;
-  uint64_t n = count;
-  if (free_ && growth > *free_) n -= growth - *free_;  // the disk fills up: a short write, no error
+  uint64_t n = bytes.size();
+  if (free_ && o.faulty && growth > *free_) n -= growth - *free_;  // the disk fills up: a short write, no error
   ssize_t w = n ? pwrite(o.fd, bytes.data(), size_t(n), o.position) : 0;
   if (w < 0) {
     error = kErrWriteFault;
     return false;
   }
   uint64_t newEnd = uint64_t(o.position) + uint64_t(w);
-  if (free_ && newEnd > size) *free_ -= newEnd - size;
+  if (free_ && o.faulty && newEnd > size) *free_ -= newEnd - size;
   o.position = uint32_t(newEnd);
   done = uint16_t(w);
   s_.dosWriteBytes += uint64_t(w);
@@ -213,27 +219,23 @@ bool DosFiles::write(uint16_t handle, uint32_t linear, uint16_t count, uint16_t&
 }
 
 bool DosFiles::remove(const std::string& path, uint16_t& error) {
-  std::string host;
-  int dosError = 0;
-  if (!sim::resolveDosPath(s_.options.drive, path, false, host, dosError)) {
-    error = uint16_t(dosError);
+  Resolved r;
+  if (!drives_.resolve(path, false, r, error)) return false;
+  if (r.path.device != DosDevice::None || r.directory || readOnly(r)) {
+    error = kErrAccessDenied;  // devices and directories are not deleted
     return false;
   }
-  HostFile f(host);
-  if (f.directory || readOnly(path, host, f.exists)) {
+  uint64_t size = hostSize(r.host);
+  if (::unlink(r.host.c_str()) != 0) {
     error = kErrAccessDenied;
     return false;
   }
-  if (::unlink(host.c_str()) != 0) {
-    error = kErrAccessDenied;
-    return false;
-  }
-  if (free_) *free_ += f.size;
+  if (free_ && r.path.drive == kFaultyDrive) *free_ += size;
   return true;
 }
 
 bool DosFiles::seek(uint16_t handle, uint8_t from, int32_t offset, uint32_t& position, uint16_t& error) {
-  if (handle < kHandles && devices_[handle] != None) {
+  if (handle < kHandles && handles_[handle].device != DosDevice::None) {
     position = 0;
     return true;
   }

@@ -1,6 +1,8 @@
-// DOS file handles over the drive folder, with the faults a board file can
-// ask for: a full disk (writes store fewer bytes), a read that fails at a
-// file offset, read-only files.
+// DOS file handles over the drive folders and the character devices, with
+// the faults a board file can ask for: a full disk (writes store fewer
+// bytes), a read that fails at a file offset, read-only files, and a disk
+// cache that moves data through the BIOS block move and so leaves the data
+// segments with 64 KB limits after every file read and write.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "sim/pcsim/dos_devices.h"
+#include "sim/pcsim/dos_drives.h"
 #include "sim/pcsim/session.h"
 
 namespace pcsim {
 
-constexpr uint16_t kErrFileNotFound = 2;
-constexpr uint16_t kErrPathNotFound = 3;
 constexpr uint16_t kErrTooManyFiles = 4;
 constexpr uint16_t kErrAccessDenied = 5;
 constexpr uint16_t kErrBadHandle = 6;
@@ -25,7 +27,7 @@ constexpr uint16_t kErrSeek = 0x19;
 class DosFiles {
  public:
   static constexpr int kHandles = 20;  // the PSP's handle table
-  explicit DosFiles(Session& session);
+  DosFiles(Session& session, const DosDrives& drives, DosDevices& devices);
   ~DosFiles();
 
   // Each returns true, or false with a DOS error code in error.
@@ -34,29 +36,42 @@ class DosFiles {
   bool close(uint16_t handle, uint16_t& error);
   bool read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error);
   bool write(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error);
+  bool writeBytes(uint16_t handle, const std::string& bytes, uint16_t& done, uint16_t& error);
   bool remove(const std::string& path, uint16_t& error);
   bool seek(uint16_t handle, uint8_t from, int32_t offset, uint32_t& position, uint16_t& error);
+
+  // Standard output redirected as the command interpreter's ">" does it:
+  // the path created (or the device opened) and put on handle 1.
+  bool redirectStdout(const std::string& path, uint16_t& error);
 
  private:
   struct Open {
     int fd;
     bool canRead, canWrite;
+    bool faulty;  // on the drive that the board's [disk] faults describe
     uint32_t position;
   };
-  enum Device : uint8_t { None, Stdin, Stdout, Stderr, Aux, Prn };
-  bool readOnly(const std::string& dosPath, const std::string& hostPath, bool exists) const;
+  struct Handle {
+    DosDevice device = DosDevice::None;  // a device, or None
+    ConRoute route = ConRoute::Screen;   // for CON
+    std::optional<Open> file;
+    bool used() const { return device != DosDevice::None || file.has_value(); }
+  };
+  bool readOnly(const Resolved& r) const;
   int freeHandle() const;
-  // Opens the host file with flags on a free handle.
-  bool attach(const std::string& host, int flags, bool canRead, bool canWrite, uint16_t& handle, uint16_t& error);
-  std::optional<Open>* file(uint16_t handle);
+  bool attach(const Resolved& r, int flags, bool canRead, bool canWrite, uint16_t& handle, uint16_t& error);
+  bool attachDevice(DosDevice device, uint16_t& handle, uint16_t& error);
   // The open file behind handle, or null with the DOS error set: invalid
   // handle, or access denied when it was not opened for that direction.
   enum class Access : uint8_t { Any, Read, Write };
   Open* openFile(uint16_t handle, Access access, uint16_t& error);
+  // A disk cache's BIOS block move leaves DS, ES, FS and GS at 64 KB.
+  void afterDiskTransfer();
 
   Session& s_;
-  Device devices_[kHandles] = {Stdin, Stdout, Stderr, Aux, Prn};
-  std::vector<std::optional<Open>> files_ = std::vector<std::optional<Open>>(kHandles);
+  const DosDrives& drives_;
+  DosDevices& devices_;
+  std::vector<Handle> handles_ = std::vector<Handle>(kHandles);
   std::optional<uint64_t> free_;  // bytes left on the drive, when the board limits them
 };
 

@@ -110,7 +110,7 @@ void Emulator::run(const StartState& st) {
     uc_err e = uc_emu_start(uc_, begin, kTop, 0, 0);
     if (s_.end != End::Running) break;
     if (e == UC_ERR_OK && currentLinear() == kResetVector) {
-      s_.board.warmRestart(s_.options.drive);
+      s_.board.warmRestart(s_.options.drives.at('C'));  // the firmware reads from the boot drive
       s_.restart();
       break;
     }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "sim/board_toml.h"
-#include "sim/drive.h"
 #include "sim/pcsim/loader.h"
 
 namespace pcsim {
@@ -22,18 +21,14 @@ bool Machine::build(const Options& options, std::string& error) {
     return false;
   }
 
-  std::string host;
-  int dosError = 0;
-  if (!sim::resolveDosPath(options.drive, options.program, false, host, dosError)) {
-    error = options.program + " is not on the drive " + options.drive;
+  if (!options.drives.count('C')) {
+    error = "drive C: (the boot drive) is needed: --drive DIR or --drive C=DIR";
     return false;
   }
-  std::ifstream in(host, std::ios::binary);
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The program sees its full path, drive letter included.
-  std::string dosPath = options.program;
-  if (dosPath.size() < 2 || dosPath[1] != ':') dosPath = "C:" + std::string(dosPath[0] == '\\' ? "" : "\\") + dosPath;
-
+  if (!options.drives.count(options.currentDrive)) {
+    error = std::string("the current drive ") + options.currentDrive + ": is not given with --drive";
+    return false;
+  }
   session_ = std::make_unique<Session>(*board_, options);
   session_->typedKeys = keyCodes(options.keys);
   emulator_ = std::make_unique<Emulator>(*session_);
@@ -43,6 +38,25 @@ bool Machine::build(const Options& options, std::string& error) {
   }
   bios_ = std::make_unique<Bios>(*session_);
   dos_ = std::make_unique<Dos>(*session_, *bios_);
+
+  // The program as the command interpreter finds it: its full path, as DOS
+  // puts it into the environment, is the canonical one.
+  Resolved program;
+  uint16_t dosError = 0;
+  if (!dos_->drives().resolve(options.program, false, program, dosError) || program.directory ||
+      program.path.device != DosDevice::None) {
+    error = options.program + " is not on the drive";
+    return false;
+  }
+  std::ifstream in(program.host, std::ios::binary);
+  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // ">" creates its file before the program starts; the command interpreter
+  // refuses to start the program when it cannot.
+  if (!options.stdoutFile.empty() && !dos_->files().redirectStdout(options.stdoutFile, dosError)) {
+    error = "--stdout " + options.stdoutFile + ": File creation error (DOS error " + std::to_string(dosError) + ")";
+    return false;
+  }
+  std::string dosPath = program.path.text();
   return loadProgram(*session_, *dos_, file, dosPath, options.args, start_, error);
 }
 

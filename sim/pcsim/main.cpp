@@ -1,12 +1,18 @@
 // pcsim: runs a DOS program on a simulated PC.
 //
-//   pcsim --board BOARD.toml --drive DIR [--keys TEXT] [--report FILE]
-//         [--max-instructions N] [--nvram FILE] [--quiet] -- C:\PATH\PROG.EXE [ARGS...]
+//   pcsim --board BOARD.toml --drive [L=]DIR... [--current-drive L] [--stdout DOSPATH]
+//         [--keys TEXT] [--report FILE] [--max-instructions N] [--nvram FILE] [--quiet]
+//         -- C:\PATH\PROG.EXE [ARGS...]
+//
+// --drive DIR is drive C:; --drive D=DIR adds drive D:, once per letter.
+// --stdout 'C:\LOG.TXT' redirects standard output as the command
+// interpreter's ">" does.
 //
 // Exit status: the program's DOS exit code; 100 after a warm restart; 2 for
 // a harness error, with one line on stderr naming the place.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,12 +23,38 @@
 namespace {
 
 const char kUsage[] =
-    "usage: pcsim --board BOARD.toml --drive DIR [--keys TEXT] [--report FILE]\n"
-    "             [--max-instructions N] [--nvram FILE] [--quiet] -- C:\\PATH\\PROG.EXE [ARGS...]\n";
+    "usage: pcsim --board BOARD.toml --drive [L=]DIR... [--current-drive L] [--stdout DOSPATH]\n"
+    "             [--keys TEXT] [--report FILE] [--max-instructions N] [--nvram FILE] [--quiet]\n"
+    "             -- C:\\PATH\\PROG.EXE [ARGS...]\n";
 
 int harness(const std::string& reason) {
   std::fprintf(stderr, "pcsim: %s\n", reason.c_str());
   return pcsim::kHarnessError;
+}
+
+char driveLetter(const std::string& v) {
+  if ((v.size() == 1 || (v.size() == 2 && v[1] == ':')) && std::isalpha(static_cast<unsigned char>(v[0])))
+    return char(std::toupper(static_cast<unsigned char>(v[0])));
+  return 0;
+}
+
+// "DIR" is drive C:; "D=DIR" is drive D:.
+bool addDrive(const std::string& v, pcsim::Options& o, std::string& error) {
+  char letter = 'C';
+  std::string folder = v;
+  if (v.size() >= 2 && v[1] == '=' && driveLetter(v.substr(0, 1))) {
+    letter = driveLetter(v.substr(0, 1));
+    folder = v.substr(2);
+  }
+  if (folder.empty()) {
+    error = "--drive " + v + " names no folder";
+    return false;
+  }
+  if (!o.drives.emplace(letter, folder).second) {
+    error = std::string("--drive gives drive ") + letter + ": twice";
+    return false;
+  }
+  return true;
 }
 
 bool parseArgs(int argc, char** argv, pcsim::Options& o, bool& quiet, std::string& error) {
@@ -43,7 +75,15 @@ bool parseArgs(int argc, char** argv, pcsim::Options& o, bool& quiet, std::strin
     }
     std::string v = argv[++i];
     if (a == "--board") o.boardFile = v;
-    else if (a == "--drive") o.drive = v;
+    else if (a == "--drive") {
+      if (!addDrive(v, o, error)) return false;
+    } else if (a == "--current-drive") {
+      o.currentDrive = driveLetter(v);
+      if (!o.currentDrive) {
+        error = "--current-drive wants a drive letter";
+        return false;
+      }
+    } else if (a == "--stdout") o.stdoutFile = v;
     else if (a == "--keys") o.keys = v;
     else if (a == "--report") o.reportFile = v;
     else if (a == "--nvram") o.nvramFile = v;
@@ -59,7 +99,7 @@ bool parseArgs(int argc, char** argv, pcsim::Options& o, bool& quiet, std::strin
       return false;
     }
   }
-  if (i >= argc || o.boardFile.empty() || o.drive.empty()) {
+  if (i >= argc || o.boardFile.empty() || o.drives.empty()) {
     error = "--board, --drive and the program after -- are needed";
     return false;
   }

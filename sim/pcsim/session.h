@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace pcsim {
 
 struct Options {
   std::string boardFile;
-  std::string drive;        // host folder that is drive C:
+  std::map<char, std::string> drives;  // host folder of each drive letter; C: is the boot drive
+  char currentDrive = 'C';
+  std::string stdoutFile;   // DOS path standard output goes to, as the command interpreter's ">" does
   std::string keys;         // keys typed, in order
   std::string reportFile;
   std::string nvramFile;    // overrides the board's [nvram] file
