@@ -11,6 +11,7 @@ namespace {
 constexpr uint32_t kPspParas = 0x10;        // 256 bytes
 constexpr uint16_t kIretStub = 0x0070;      // segment of an IRET that every vector points at
 constexpr uint32_t kMaxTail = 126;          // command tail characters before the CR
+constexpr uint32_t kTicksAtNoon = 786522;  // the first tick at or after noon
 
 void setUpBiosArea(Session& s) {
   for (uint32_t v = 0; v < 256; ++v) {  // IVT: every vector at an IRET
@@ -27,6 +28,10 @@ void setUpBiosArea(Session& s) {
   s.write16(0x463, 0x3D4);   // CRT controller port
   s.write8(0x484, 24);       // rows - 1
   s.write16(0x472, 0x0000);  // reset flag: a cold start came before
+  // Timer ticks since midnight, as the BIOS took them from the CMOS clock
+  // (12:00:00) at start: 43200 s at 1193182 / 65536 ticks per second, rounded up.
+  s.write16(0x46C, uint16_t(kTicksAtNoon));
+  s.write16(0x46E, uint16_t(kTicksAtNoon >> 16));
 }
 
 void writePsp(Session& s, uint16_t psp, uint16_t end, uint16_t parent, uint16_t env, const std::string& tail) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "pcsim_run.h"
 #include "records.h"
+#include "support/files.h"
 #include "support/pack_run.h"
 #include "sim/board.h"
 #include "sim/board_toml.h"
@@ -83,6 +85,25 @@ TEST(PcsimBigRealMode, FlatSegmentA20AndTheirOmissions) {
   }
 }
 
+// A disk cache that moves data through the BIOS block move leaves 64 KB
+// limits behind: a flat read after a DOS read faults there, not on the
+// demo board.
+TEST(PcsimBigRealMode, FlatReadAfterADosReadOnABoardWhoseCacheResetsLimits) {
+  sim::Board demo = boardFrom(kDemo);
+  Workspace w;
+  w.putProgram("DOSREAD.EXE", "DOSREAD.EXE");
+  w.putBytes("DATA.TXT", {'d', 'a', 't', 'a'});
+  Result plain = w.run(kDemo, {"--quiet"}, "C:\\DOSREAD.EXE");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(splitLines(plain.report["stdout"]).size(), 4u);
+  Result cached = w.run(kBoards + "block-move.toml", {"--quiet"}, "C:\\DOSREAD.EXE");
+  EXPECT_EQ(cached.status, 2);
+  EXPECT_TRUE(splitLines(cached.report["stdout"]).empty());
+  EXPECT_NE(cached.err.find("beyond the segment limit 0000FFFFh"), std::string::npos) << cached.err;
+  EXPECT_NE(cached.err.find("fs:[0xf8000]"), std::string::npos) << cached.err;
+  EXPECT_EQ(cached.report["flatSegmentLoaded"], false);
+}
+
 TEST(PcsimFiles, DosServicesAndTheDiskFaultsOfTheBoard) {
   // Carry flag in bit 16, AX below: one line per step of dos/files.S.
   const std::vector<std::string> normal = {
@@ -113,6 +134,76 @@ TEST(PcsimFiles, DosServicesAndTheDiskFaultsOfTheBoard) {
     EXPECT_FALSE(w.exists("OUT.TXT")) << c.name;
     EXPECT_EQ(r.report["dosReadBytes"], c.bytesRead) << c.name;
   }
+}
+
+// Names as MS-DOS without long names takes them (dos/names.S): upper-cased,
+// cut to 8.3, refused with error 3 when DOS refuses them; paths on a second
+// drive, and the current drive for paths without one.
+TEST(PcsimDos, NamesAndDrivesAsMsDosTakesThem) {
+  const std::vector<std::string> onC = {
+      "00000000", "00000000", "00000000",  // lower.txt, LongFileName.Text, then found as LONGFILE.TEX
+      "31636363", "31646464", "31646464", "31636363",  // C:\TOOLS\..\DATA.TXT, D:\DATA.TXT, D:DATA.TXT, DATA.TXT
+      "00010002",                                      // a host name that is no 8.3 name
+      "00010003", "00010003", "00010003", "00010003", "00010003",  // + blank, second dot, ; ?
+      "00010003", "00010003", "00010003",              // empty component, above the root, no drive Q:
+      "00010003", "00010003", "00010002"};             // missing folder (open, create), missing file
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::pair<size_t, std::string>> differences;  // line index, value
+    const char* createdOn;                                    // where LOWER.TXT and LONGFILE.TEX appear
+  } cases[] = {
+      {"current drive C:", {}, {}, "C"},
+      {"current drive D:", {"--current-drive", "D"}, {{6, "31646464"}}, "D"},
+  };
+  for (const Case& c : cases) {
+    Workspace w;
+    w.putProgram("NAMES.EXE", "NAMES.EXE");
+    w.putBytes("DATA.TXT", {'c', 'c', 'c', '1'});
+    w.putBytes("TOOLS\\KEEP", {});
+    std::string d = w.dir() + "/d";
+    std::filesystem::create_directories(d);
+    testsupport::writeBytes(d + "/DATA.TXT", {'d', 'd', 'd', '1'});
+    testsupport::writeBytes(d + "/longername.txt", {'x'});
+    std::vector<std::string> options = {"--quiet", "--drive", "D=" + d};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    Result r = w.run(kDemo, options, "C:\\NAMES.EXE");
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    std::vector<std::string> want = onC;
+    for (const auto& [at, value] : c.differences) want[at] = value;
+    EXPECT_EQ(splitLines(r.report["stdout"]), want) << c.name;
+    std::string created = std::string(c.createdOn) == "C" ? w.drive() : d;
+    EXPECT_TRUE(std::filesystem::exists(created + "/LOWER.TXT")) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(created + "/LONGFILE.TEX")) << c.name;
+    EXPECT_FALSE(w.exists("A B.TXT") || w.exists("A+B.TXT")) << c.name;
+  }
+}
+
+// Character devices on a PC without serial ports or printers (dos/devices.S).
+TEST(PcsimDos, CharacterDevicesAsDosWithoutTheHardware) {
+  Workspace w;
+  w.putProgram("DEVICES.EXE", "DEVICES.EXE");
+  w.putBytes("TOOLS\\KEEP", {});
+  Result r = w.run(kDemo, {"--quiet", "--keys", "fri"}, "C:\\DEVICES.EXE");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(splitLines(r.report["stdout"]),
+            (std::vector<std::string>{"00000005", "00000009",              // TOOLS\con.txt: 9 bytes to the screen
+                                      "00000005", "00000009", "00000000",  // NUL.DAT: swallowed, empty
+                                      "00010003", "00010005",              // NODIR\NUL; delete NUL.DAT
+                                      "00010053", "00000003",              // PRN: Fail, then Retry and Ignore
+                                      "00000006", "0c0033a1"}));           // CLOCK$: 2016-03-09, 12:00
+  const std::string prompt = "Write fault error writing device PRN\r\nAbort, Retry, Ignore, Fail?";
+  EXPECT_EQ(r.report["console"], "on screen\r\n" + prompt + "f\r\n\r\n" + prompt + "r\r\n\r\n" + prompt + "i\r\n");
+  EXPECT_EQ(r.report["screen"][0], "on screen");
+  EXPECT_FALSE(w.exists("NUL.DAT"));
+  EXPECT_FALSE(w.exists("TOOLS\\CON.TXT"));
+
+  Result abort = w.run(kDemo, {"--quiet", "--keys", "a"}, "C:\\DEVICES.EXE");  // Abort ends the program
+  EXPECT_EQ(abort.status, 0) << abort.err;
+  EXPECT_EQ(splitLines(abort.report["stdout"]).size(), 7u);
+  Result noKey = w.run(kDemo, {"--quiet"}, "C:\\DEVICES.EXE");
+  EXPECT_EQ(noKey.status, 2);
+  EXPECT_NE(noKey.err.find("critical-error prompt"), std::string::npos) << noKey.err;
 }
 
 TEST(PcsimKeyboard, BufferFirstThenTypedKeysThenAHarnessError) {
@@ -164,6 +255,9 @@ TEST(PcsimHarness, FaultsAndMistakesEndWithStatus2AndOneLine) {
       {"program not on the drive", kDemo, {}, "C:\\NONE.EXE", {"not on the drive"}},
       {"bad board file", badBoard, {}, "C:\\SPIN.EXE", {"smi.handler"}},
       {"unknown option", kDemo, {"--turbo", "1"}, "C:\\SPIN.EXE", {"unknown option --turbo"}},
+      {"drive C: twice", kDemo, {"--drive", "C=/tmp"}, "C:\\SPIN.EXE", {"drive C: twice"}},
+      {"current drive not given", kDemo, {"--current-drive", "E"}, "C:\\SPIN.EXE", {"current drive E:"}},
+      {"current drive no letter", kDemo, {"--current-drive", "EF"}, "C:\\SPIN.EXE", {"wants a drive letter"}},
   };
   for (const Case& c : cases) {
     Result r = w.run(c.board, c.options, c.program);
@@ -222,6 +316,23 @@ TEST_F(Restart, SmiPauseRestartAndTheNextStart) {
   EXPECT_TRUE(next.report["variables"].empty());  // the update facility took the request up
   EXPECT_EQ(next.report["firmware"]["version"], "P2.10");
   EXPECT_EQ(next.report["update"], nullptr);
+}
+
+// ">" as the command interpreter does it: the program's standard output, AH=09h
+// included, and the pause it starts write into the file; nothing reaches
+// the console's standard output.
+TEST_F(Restart, StandardOutputRedirectedIntoAFileOfADrive) {
+  Result r = w.run(kDemo, {"--quiet", "--keys", "x", "--stdout", "C:\\LOG.TXT"}, "C:\\SMI.EXE");
+  EXPECT_EQ(r.status, 100) << r.err;
+  EXPECT_EQ(r.report["stdout"], "");
+  EXPECT_EQ(testsupport::readText(w.hostPath("LOG.TXT")),
+            "00000000\r\nPress any key to continue . . .\r\n00000000\r\n00000000\r\n");
+  Result bad = w.run(kDemo, {"--quiet", "--stdout", "C:\\NODIR\\LOG.TXT"}, "C:\\SMI.EXE");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("File creation error"), std::string::npos) << bad.err;
+  Result nul = w.run(kDemo, {"--quiet", "--keys", "x", "--stdout", "NUL"}, "C:\\SMI.EXE");
+  EXPECT_EQ(nul.status, 100) << nul.err;
+  EXPECT_EQ(nul.report["stdout"], "");
 }
 
 TEST_F(Restart, HandlerThatDoesNotStoreLeavesNothingToUpdate) {

@@ -2,7 +2,8 @@
 # controller (bounded waits), the descriptor table, CR0.PE on, FS = 10h,
 # PE off, FS = 0; then flat reads of the ROM area, the configuration window
 # and memory above 1 MB. --defsym NOA20=1 leaves A20 off, NOFLAT=1 skips the
-# switch.
+# switch, DOSREAD=1 reads 4 bytes of DATA.TXT through DOS between the switch
+# and the flat reads.
         .code16
         .include "macros.inc"
         .text
@@ -40,6 +41,18 @@ _start:
         xorw %bx, %bx
         movw %bx, %fs
 .endif
+.ifdef DOSREAD
+        movw $dosfile, %dx
+        movw $0x3D00, %ax
+        int $0x21
+        movw %ax, %bx
+        movw $dosbuf, %dx
+        movw $4, %cx
+        movb $0x3F, %ah
+        int $0x21
+        movb $0x3E, %ah
+        int $0x21
+.endif
         addr32 movl %fs:0xF8000, %eax      # the firmware record's signature
         call print_hex
         addr32 movl %fs:0xE0000000, %eax   # bus 0 device 0: vendor and device
@@ -64,4 +77,6 @@ gdt:    .quad 0
         .quad 0x00CF92000000FFFF           # data: base 0, 4 GB
 gdtr:   .word 23
         .long 0
+dosfile: .asciz "DATA.TXT"
+dosbuf: .long 0
         .include "lib.inc"
