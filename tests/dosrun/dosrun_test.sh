@@ -48,11 +48,11 @@ holds_exactly() {
 # several 32 KB chunks.
 "$pack" make-image --output "$work/IMAGE.BIN" --size 100000 --model "$model" \
   --version "P$image_major.$image_minor" --date 2016/03/09 --min-version 2.00 > /dev/null
-"$pack" --exe "$dos/PENNARO.EXE" --image "$work/IMAGE.BIN" --name "${name:0:8}" \
-  --output "$work/UPDATE.EXE" > /dev/null
-read -r last_page pages < <(od -An -tu2 -j2 -N4 "$work/UPDATE.EXE")
-load_image=$(( (pages - 1) * 512 + (last_page ? last_page : 512) ))
-printf '%s' "$name" | dd of="$work/UPDATE.EXE" bs=1 seek=$((load_image + 12)) conv=notrunc status=none
+# The record's offset is the tool's reading of the MZ header.
+record_at=$("$pack" --exe "$dos/PENNARO.EXE" --image "$work/IMAGE.BIN" --name "${name:0:8}" \
+  --output "$work/UPDATE.EXE" | sed -n 's/^Place_Offset  at offset \([0-9]*\),.*/\1/p')
+[ -n "$record_at" ] || fail "pennaro-pack did not say where the Place_Offset record lies"
+printf '%s' "$name" | dd of="$work/UPDATE.EXE" bs=1 seek=$((record_at + 12)) conv=notrunc status=none
 
 cp "$work/UPDATE.EXE" "$c/TOOLS/"
 cp "$dos/PLANT.EXE" "$dos/SCRDUMP.EXE" "$c/"

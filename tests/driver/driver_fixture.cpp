@@ -7,6 +7,7 @@
 
 #include "app/driver.h"
 #include "app/globals.h"
+#include "app/mz_header.h"
 #include "platform/host/host.h"
 #include "platform/host/machine.h"
 #include "sim/firmware_record.h"
@@ -15,22 +16,15 @@ namespace fs = std::filesystem;
 
 namespace drivertest {
 
-namespace {
-
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-}  // namespace
-
 std::vector<uint8_t> ShippedFile::bytes() const {
   std::vector<uint8_t> file(LoadImageSize, 0x90);
-  file[0] = 'M';
-  file[1] = 'Z';
-  put16(file, 2, 0);                         // the last page is full
-  put16(file, 4, LoadImageSize / 512);       // pages of the load image
-  put16(file, 8, 2);                         // header paragraphs
+  MzHeader header;
+  std::memset(&header, 0, sizeof header);
+  std::memcpy(header.Signature, "MZ", 2);
+  header.LastPageBytes = 0;                        // the last page is full
+  header.Pages = LoadImageSize / MzPageBytes;      // pages of the load image
+  header.HeaderParagraphs = 2;
+  std::memcpy(file.data(), &header, sizeof header);
   // The program's own data holds both marker texts.
   std::memcpy(&file[600], "$CN1368$", 8);
   std::memcpy(&file[700], "$OFFSET$", 8);

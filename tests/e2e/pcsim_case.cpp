@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/mz_header.h"
 #include "support/pack_run.h"
 #include "support/pcsim_workspace.h"
 
@@ -28,10 +29,11 @@ void mustPack(const testsupport::ProgramRun& run) {
 
 // File offset of the end of the load image, as the MZ header declares it.
 size_t loadImageEnd(const Bytes& exe) {
-  if (exe.size() < 6 || exe[0] != 'M' || exe[1] != 'Z') throw std::runtime_error("not an MZ file");
-  size_t lastPage = exe[2] | exe[3] << 8;  // bytes in the last 512-byte page, 0 for a full one
-  size_t pages = exe[4] | exe[5] << 8;
-  return pages * 512 - (lastPage ? 512 - lastPage : 0);
+  MzHeader header;
+  if (exe.size() < sizeof header) throw std::runtime_error("not an MZ file");
+  std::memcpy(&header, exe.data(), sizeof header);
+  if (!isMzHeader(header)) throw std::runtime_error("not an MZ file");
+  return mzLoadImageEnd(header);
 }
 
 std::string boardText(const BoardSpec& b, uint32_t imageOffset) {

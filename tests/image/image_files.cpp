@@ -1,6 +1,9 @@
 #include "image_files.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "app/mz_header.h"
 
 #include "platform/host/host.h"
 
@@ -8,15 +11,13 @@ namespace imagetest {
 
 Bytes loadImage(uint32_t loadSize, const char* plantedModel) {
   Bytes image(loadSize, 0x90);  // 90h: neither "$" nor "C"
-  image[0] = 'M';
-  image[1] = 'Z';
-  uint16_t lastPage = loadSize % 512;
-  uint16_t pages = static_cast<uint16_t>((loadSize + 511) / 512);
-  image[2] = static_cast<uint8_t>(lastPage);
-  image[3] = static_cast<uint8_t>(lastPage >> 8);
-  image[4] = static_cast<uint8_t>(pages);
-  image[5] = static_cast<uint8_t>(pages >> 8);
-  image[8] = 2;  // header paragraphs
+  MzHeader header;
+  std::memset(&header, 0, sizeof header);
+  std::memcpy(header.Signature, "MZ", 2);
+  header.LastPageBytes = static_cast<uint16_t>(loadSize % MzPageBytes);
+  header.Pages = static_cast<uint16_t>((loadSize + MzPageBytes - 1) / MzPageBytes);
+  header.HeaderParagraphs = 2;
+  std::memcpy(image.data(), &header, std::min<size_t>(sizeof header, image.size()));
   Bytes planted = concat({bytesOf(makeRecord(plantedModel, 9, 99)), placeOffsetBytes(0x11223344, "PLANTED")});
   if (loadSize >= 32 + planted.size()) std::memcpy(&image[32], planted.data(), planted.size());
   return image;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/mz_header.h"
+
 namespace imagetest {
 namespace {
 
@@ -19,13 +21,11 @@ std::string upperTrimmed(std::string s) {
 }  // namespace
 
 uint32_t referenceAppendedStart(plat::File* file) {
-  uint8_t h[28] = {};  // a whole MZ header, or the file has none
+  MzHeader header;  // a whole MZ header, or the file has none
+  std::memset(&header, 0, sizeof header);
   plat::seek(file, 0, plat::Seek::Start);
-  if (plat::read(file, h, sizeof h) != sizeof h || h[0] != 'M' || h[1] != 'Z') return 0;
-  uint32_t lastPage = h[2] | h[3] << 8;
-  uint32_t pages = h[4] | h[5] << 8;
-  if (pages == 0) return 0;
-  return lastPage == 0 ? pages * 512 : (pages - 1) * 512 + lastPage;
+  if (plat::read(file, &header, sizeof header) != sizeof header || !isMzHeader(header)) return 0;
+  return mzLoadImageEnd(header);
 }
 
 ModelCheckResult referenceCheckModel(plat::File* file, int16_t minMajor, int16_t minMinor,
