@@ -1,5 +1,5 @@
-// Big real mode: the test for a V86 monitor, the switch that gives FS
-// its flat limit, and the byte, word and double-word primitives.
+// Big real mode: the test for a V86 monitor and the switch that gives FS
+// its flat limit.
 #include "hw/flat_memory.h"
 
 #include "hw/descriptor_table.h"
@@ -35,10 +35,3 @@ bool FlatMemory::loadFlatSegment() {
   plat::restoreFlags(flags);
   return true;
 }
-
-uint8_t FlatMemory::read8(uint32_t address) { return plat::flatRead8(address); }
-uint16_t FlatMemory::read16(uint32_t address) { return plat::flatRead16(address); }
-uint32_t FlatMemory::read32(uint32_t address) { return plat::flatRead32(address); }
-void FlatMemory::write8(uint32_t address, uint8_t value) { plat::flatWrite8(address, value); }
-void FlatMemory::write16(uint32_t address, uint16_t value) { plat::flatWrite16(address, value); }
-void FlatMemory::write32(uint32_t address, uint32_t value) { plat::flatWrite32(address, value); }

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "platform/platform.h"
+
 // What the set-up came to; the caller decides what the user reads.
 enum class FlatMemoryState : uint8_t {
   Open,           // A20 on (or given up on) and FS flat
@@ -27,10 +29,12 @@ class FlatMemory {
   // touching nothing, when the processor already runs in protected mode.
   bool loadFlatSegment();
 
-  uint8_t read8(uint32_t address);
-  uint16_t read16(uint32_t address);
-  uint32_t read32(uint32_t address);
-  void write8(uint32_t address, uint8_t value);
-  void write16(uint32_t address, uint16_t value);
-  void write32(uint32_t address, uint32_t value);
+  // The platform's primitives, inline where the platform has them inline:
+  // a block copy pays no call per byte.
+  uint8_t read8(uint32_t address) { return plat::flatRead8(address); }
+  uint16_t read16(uint32_t address) { return plat::flatRead16(address); }
+  uint32_t read32(uint32_t address) { return plat::flatRead32(address); }
+  void write8(uint32_t address, uint8_t value) { plat::flatWrite8(address, value); }
+  void write16(uint32_t address, uint16_t value) { plat::flatWrite16(address, value); }
+  void write32(uint32_t address, uint32_t value) { plat::flatWrite32(address, value); }
 };

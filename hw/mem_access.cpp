@@ -22,15 +22,20 @@ bool HwAccess::writeMem32(uint32_t address, uint32_t value) {
 }
 
 // One byte at a time, ascending: no access is wider than a byte, so the
-// copy needs no alignment.
+// copy needs no alignment. The byte primitive is inline here, FS load and
+// all: the searches of the ROM area copy every byte of it through this loop.
 bool HwAccess::readMemBlock(uint32_t address, void* destination, uint32_t count) {
   uint8_t* out = static_cast<uint8_t*>(destination);
-  for (uint32_t i = 0; i < count; ++i) out[i] = readMem8(address + i);
+  if (count == 0) return true;
+  uint32_t i = 0;
+  do {
+    out[i] = read8(address + i);
+  } while (++i != count);
   return true;
 }
 
 bool HwAccess::writeMemBlock(uint32_t address, const void* source, uint32_t count) {
   const uint8_t* in = static_cast<const uint8_t*>(source);
-  for (uint32_t i = 0; i < count; ++i) writeMem8(address + i, in[i]);
+  for (uint32_t i = 0; i < count; ++i) write8(address + i, in[i]);
   return true;
 }

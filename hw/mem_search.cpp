@@ -8,6 +8,19 @@
 // must fit one chunk.
 static const uint32_t SearchChunk = 256;  // bytes
 
+// The first candidate after k (k < lastFit) whose byte is first, or lastFit
+// when there is none before it. For the time of the loop the byte behind
+// lastFit holds first, so the loop needs no bound test per byte; it is put
+// back afterwards.
+static uint32_t nextWithFirstByte(uint8_t* chunk, uint32_t k, uint32_t lastFit, uint8_t first) {
+  uint8_t kept = chunk[lastFit + 1];
+  chunk[lastFit + 1] = first;
+  do ++k;
+  while (chunk[k] != first);
+  chunk[lastFit + 1] = kept;
+  return k > lastFit ? lastFit : k;
+}
+
 // Each chunk begins at the first candidate not yet tested, so consecutive
 // chunks overlap by up to a pattern length and a match across a chunk
 // boundary is still seen. No byte outside [start, start + length) is read;
@@ -18,7 +31,8 @@ uint32_t HwAccess::searchMem(uint32_t start, uint32_t length, uint32_t step, uin
   // An empty pattern names nothing to look for.
   if (patternLength == 0 || patternLength > SearchChunk || patternLength > length) return NotFound;
   if (step == 0) step = 1;
-  uint8_t chunk[SearchChunk];
+  const uint8_t* wanted = static_cast<const uint8_t*>(pattern);
+  uint8_t chunk[SearchChunk + 1];  // and room for the stop byte of nextWithFirstByte
   uint32_t offset = 0;  // the next candidate, relative to start
   while (length - offset >= patternLength) {
     uint32_t chunkLength = length - offset < SearchChunk ? length - offset : SearchChunk;
@@ -26,12 +40,15 @@ uint32_t HwAccess::searchMem(uint32_t start, uint32_t length, uint32_t step, uin
     uint32_t lastFit = chunkLength - patternLength;  // last window start inside the chunk
     uint32_t k = 0;
     for (;;) {
-      if (memcmp(chunk + k, pattern, patternLength) == 0) {
+      // The first byte alone turns most candidates away, without a call.
+      if (chunk[k] == wanted[0] && memcmp(chunk + k, wanted, patternLength) == 0) {
         if (nth == 0) return start + offset + k;
         --nth;
       }
       if (step > lastFit - k) break;
-      k += step;
+      // Step 1 passes over the candidates that do not open with the first
+      // byte; each of them would fail the test above.
+      k = step == 1 ? nextWithFirstByte(chunk, k, lastFit, wanted[0]) : k + step;
     }
     if (step > length - offset - k) break;  // no candidate left in the range
     offset += k + step;

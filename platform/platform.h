@@ -51,14 +51,6 @@ bool protectedMode();                   // machine status word bit 0 (PE): a V86
 // keeps base 0 and a 4 GB limit ("big real mode").
 void enterBigRealMode(const void* gdtr);
 
-// ---- Processor: flat physical memory through FS with 32-bit offsets.
-uint8_t flatRead8(uint32_t address);
-uint16_t flatRead16(uint32_t address);
-uint32_t flatRead32(uint32_t address);
-void flatWrite8(uint32_t address, uint8_t value);
-void flatWrite16(uint32_t address, uint16_t value);
-void flatWrite32(uint32_t address, uint32_t value);
-
 // ---- Processor: model-specific registers and CPUID.
 void rdmsr(uint32_t msr, uint32_t& eax, uint32_t& edx);
 void wrmsr(uint32_t msr, uint32_t eax, uint32_t edx);
@@ -76,3 +68,9 @@ void softwareSmi(uint16_t port, uint16_t ax, uint32_t ebx, uint32_t esi);
 [[noreturn]] void warmRestart();
 
 }  // namespace plat
+
+// ---- Processor: flat physical memory through FS with 32-bit offsets:
+// flatRead8/16/32 and flatWrite8/16/32. Each target's flat_access.h holds
+// them (found, like cstd.h, on its include path): inline on DOS, so a
+// block copy pays no call per byte; over the board on the host.
+#include "flat_access.h"

@@ -1,6 +1,6 @@
 // The processor side of the platform boundary: ports, the interrupt flag,
-// the processor mode, big real mode, flat memory through FS, model-specific
-// registers and CPUID, each over its instruction wrapper.
+// the processor mode, big real mode, model-specific registers and CPUID,
+// each over its instruction wrapper (flat memory: include/flat_access.h).
 #include "platform/platform.h"
 #include "x86.h"
 
@@ -32,48 +32,6 @@ void enterBigRealMode(const void* gdtr) {
   x86::writecr0(cr0 & ~x86::CR0_PE);
   x86::setfs(0);     // real mode: base 0, the cached 4 GB limit stays
   restoreFlags(flags);
-}
-
-// Each access loads FS with 0 itself and puts back what was there, so it
-// relies only on FS's cached limit.
-uint8_t flatRead8(uint32_t address) {
-  uint16_t saved = x86::getfs();
-  x86::setfs(0);
-  uint8_t v = x86::rdfs8(address);
-  x86::setfs(saved);
-  return v;
-}
-uint16_t flatRead16(uint32_t address) {
-  uint16_t saved = x86::getfs();
-  x86::setfs(0);
-  uint16_t v = x86::rdfs16(address);
-  x86::setfs(saved);
-  return v;
-}
-uint32_t flatRead32(uint32_t address) {
-  uint16_t saved = x86::getfs();
-  x86::setfs(0);
-  uint32_t v = x86::rdfs32(address);
-  x86::setfs(saved);
-  return v;
-}
-void flatWrite8(uint32_t address, uint8_t value) {
-  uint16_t saved = x86::getfs();
-  x86::setfs(0);
-  x86::wrfs8(value, address);
-  x86::setfs(saved);
-}
-void flatWrite16(uint32_t address, uint16_t value) {
-  uint16_t saved = x86::getfs();
-  x86::setfs(0);
-  x86::wrfs16(value, address);
-  x86::setfs(saved);
-}
-void flatWrite32(uint32_t address, uint32_t value) {
-  uint16_t saved = x86::getfs();
-  x86::setfs(0);
-  x86::wrfs32(value, address);
-  x86::setfs(saved);
 }
 
 void rdmsr(uint32_t msr, uint32_t& eax, uint32_t& edx) { x86::rdmsr(msr, eax, edx); }

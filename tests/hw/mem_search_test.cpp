@@ -92,6 +92,20 @@ TEST(HwSearchBounds, PatternLongerThanAChunkIsNeverFound) {
   EXPECT_EQ(b.hw->searchMemFirst(Base, 4096, tooLong.data(), uint16_t(tooLong.size())), HwAccess::NotFound);
 }
 
+// Every byte before the match opens the pattern ("$"), so each candidate is
+// a near miss; the match lies in the middle of the first chunk, on its last
+// window, just behind it, and on a one-byte pattern at a chunk's last byte.
+TEST(HwSearchNearMisses, EveryCandidateOpeningWithTheFirstByteIsTested) {
+  for (uint32_t at : {0u, 100u, 247u, 248u, 249u, 255u, 256u, 500u}) {
+    SearchBoard b({});
+    b.board.placeBytes(Base, std::vector<uint8_t>(at + SigLength, '$'));
+    b.board.placeBytes(Base + at, Sig, SigLength);
+    EXPECT_EQ(b.hw->searchMemFirst(Base, 1024, Sig), Base + at) << "at " << at;
+    EXPECT_EQ(b.hw->searchMemNth(Base, 1024, 1, Sig), HwAccess::NotFound) << "at " << at;
+    EXPECT_EQ(b.hw->searchMemNth(Base, 1024, at, "$", 1), Base + at) << "at " << at;
+  }
+}
+
 // Each selection fixes its own step and nth; with matches at 3, 16 and 40
 // every one of them gives a different answer.
 TEST(HwSearchEntryPoints, EachFormAndSelection) {
