@@ -14,7 +14,7 @@ build=${1:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j2 --target pennaro-pack pcsim-tap dos_PENNARO_EXE >/dev/null
 
-dos_dir=$(sed -n 's/^PENNARO_DOS_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
+dos_dir=$(cat "$build/dos_dir.txt" 2>/dev/null || true)
 exe=$dos_dir/PENNARO.EXE
 [ -f "$exe" ] || { echo "bench: $exe was not built (the DOS build needs g++)" >&2; exit 1; }
 pack=$build/tools/pennaro-pack
@@ -45,67 +45,24 @@ run 4M 4M
 run 16M 16M
 run 16M-X 16M /X
 
-python3 - "$exe" "$work" <<'PY'
-import json, os, sys
-exe, work = sys.argv[1], sys.argv[2]
+# The ROM area's record search alone: the program on a board without a
+# record, and on the same board with a damaged one (its sum is not 0) at the
+# very end of the area, where the search passes over the whole area twice.
+rom_run() {
+  local name=$1 board=$2
+  mkdir -p "$work/$name"
+  cp "$exe" "$work/$name/PENNARO.EXE"
+  local status=0
+  "$tap" --board "$board" --drive "$work/$name" --report "$work/$name.json" -- 'C:\PENNARO.EXE' > /dev/null || status=$?
+  [ "$status" = 1 ] || { echo "bench: the $name run ended with status $status" >&2; exit 1; }
+}
+{ printf '$CN1368$'; head -c 56 /dev/zero | tr '\0' '\1'; } > "$work/damaged-record.bin"
+{ cat boards/no-record.toml; printf '\n[[memory]]\naddress = 0xFFFC0\nfile = "damaged-record.bin"\n'; } \
+  > "$work/damaged-record.toml"
+rom_run rom-none boards/no-record.toml
+rom_run rom-twice "$work/damaged-record.toml"
 
-# The load image as the MZ header declares it: the file's pages less the header.
-h = open(exe, "rb").read(32)
-word = lambda at: h[at] | h[at + 1] << 8
-image_end = word(4) * 512 - (512 - word(2) if word(2) else 0)
-load_image = image_end - word(8) * 16
-
-sizes = ("1M", "4M", "16M")
-runs = {}
-for name in sizes + ("16M-X",):
-    r = json.load(open(os.path.join(work, name + ".json")))
-    r["fileBytes"] = os.path.getsize(os.path.join(work, name, "TOOLS", "UPDATE.EXE"))
-    r["appended"] = r["fileBytes"] - image_end  # Place_Offset and the image: what the model check scans
-    runs[name] = r
-
-verdict = lambda ok: "met" if ok else "MISSED"
-print("Whole runs: C:\\TOOLS\\UPDATE.EXE on boards/demo.toml, record at the end of the image, copy to the root, pause")
-print()
-print("| Figure | 1 MB image | 4 MB image | 16 MB image | Target (16 MB run) | |")
-print("|---|---|---|---|---|---|")
-def line(figure, values, target="", ok=None):
-    print(f"| {figure} | " + " | ".join(values) + f" | {target} | {'' if ok is None else verdict(ok)} |")
-line("size of the shipped file (bytes)", [str(runs[n]["fileBytes"]) for n in sizes])
-line("instructions executed", [str(runs[n]["instructions"]) for n in sizes])
-line("DOS calls", [str(runs[n]["dosCalls"]) for n in sizes])
-line("bytes read from disk", [str(runs[n]["dosReadBytes"]) for n in sizes])
-line("bytes written to disk", [str(runs[n]["fileWriteBytes"]) for n in sizes])
-ipb = {n: runs[n]["instructions"] / runs[n]["fileBytes"] for n in sizes}
-rpb = {n: runs[n]["dosReadBytes"] / runs[n]["fileBytes"] for n in sizes}
-line("instructions per byte of the file", [f"{ipb[n]:.3f}" for n in sizes], "≤ 6", ipb["16M"] <= 6)
-line("bytes read per byte of the file", [f"{rpb[n]:.4f}" for n in sizes], "≤ 2.1", rpb["16M"] <= 2.1)
-
-c, x = runs["16M"], runs["16M-X"]
-scanned = c["appended"]
-ci = (c["instructions"] - x["instructions"]) / scanned
-cr = (c["dosReadBytes"] - x["dosReadBytes"]) / scanned
-pause = runs["1M"]["pauseMemory"]["bytes"]
-print()
-print("| Figure | Value | Target | |")
-print("|---|---|---|---|")
-print(f"| load image of PENNARO.EXE | {load_image} bytes ({load_image / 1024:.1f} KB) | ≤ 64 KB | {verdict(load_image <= 65536)} |")
-print(f"| conventional memory the program owns during the pause | {pause} bytes ({pause / 1024:.1f} KB) | ≤ 160 KB | "
-      f"{verdict(pause <= 160 * 1024)} |")
-print(f"| model check over the 16 MB image ({scanned} bytes scanned): instructions per byte | {ci:.3f} | ≤ 4 | {verdict(ci <= 4)} |")
-print(f"| model check: bytes read per byte scanned | {cr:.4f} | ≤ 1.05 | {verdict(cr <= 1.05)} |")
-
-# Straight lines through the 1 MB and 16 MB runs, checked against the 4 MB run.
-a, b, m = runs["1M"], runs["16M"], runs["4M"]
-print()
-print("Growth with the size of the image (fixed part + per byte of image; the 4 MB run as predicted / measured):")
-for key, what in (("instructions", "instructions"), ("dosReadBytes", "bytes read"), ("fileWriteBytes", "bytes written"),
-                  ("dosCalls", "DOS calls")):
-    slope = (b[key] - a[key]) / (b["appended"] - a["appended"])
-    fixed = a[key] - slope * a["appended"]
-    print(f"  {what:13} {fixed:12.0f} + {slope:.5f} per byte   (4 MB: {fixed + slope * m['appended']:.0f} / {m[key]})")
-print()
-print("The model check's figures are the 16 MB run less the same file's run with /X, over the bytes behind the load image.")
-print("Memory: the program's blocks in the DOS memory chain (with their 16-byte headers) when it asks DOS to run the pause.")
-PY
+python3 tools/scripts/bench_figures.py "$exe" "$work"
 # The shipped files and their copies take some 70 MB: only the reports stay.
 for name in 1M 4M 16M 16M-X; do rm -f "$work/$name/TOOLS/UPDATE.EXE" "$work/$name/NEWBIOS.EXE"; done
+rm -f "$work/rom-none/PENNARO.EXE" "$work/rom-twice/PENNARO.EXE"

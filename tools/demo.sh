@@ -16,7 +16,7 @@ cmake -S . -B "$build" -G Ninja
 cmake --build "$build" -j2
 
 board=boards/demo.toml
-dos_dir=$(sed -n 's/^PENNARO_DOS_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
+dos_dir=$(cat "$build/dos_dir.txt" 2>/dev/null || true)
 exe=$dos_dir/PENNARO.EXE
 [ -f "$exe" ] || { echo "demo: $exe was not built (the DOS build needs g++)" >&2; exit 1; }
 
@@ -27,15 +27,7 @@ mkdir -p "$drive/TOOLS"
 rm -f "$demo/DEMOFW.BIN" "$demo/report.json" "$drive/TOOLS/UPDATE.EXE" "$drive/DEMOFW.EXE"
 
 # The board's firmware as its file describes it, and a version one newer.
-mapfile -t fw < <(python3 - "$board" <<'PY'
-import re, sys, tomllib
-f = tomllib.load(open(sys.argv[1], "rb"))["firmware"]
-m = re.fullmatch(r"([A-Za-z])(\d+)\.(\d\d)([A-Za-z]?)", f["version"])
-newer = f"{m[1]}{m[2]}.{int(m[3]) + 1:02d}" if int(m[3]) < 99 else f"{m[1]}{int(m[2]) + 1}.00"
-for v in (f["model"], f["version"], f["date"], f["min_version"], newer):
-    print(v)
-PY
-)
+mapfile -t fw < <(python3 tools/scripts/demo_board.py "$board")
 model=${fw[0]} version=${fw[1]} date=${fw[2]} min_version=${fw[3]} newer=${fw[4]}
 
 echo
@@ -55,38 +47,4 @@ status=0
   -- 'C:\TOOLS\UPDATE.EXE' || status=$?
 echo
 
-python3 - "$demo/report.json" "$status" <<'PY'
-import json, sys
-r = json.load(open(sys.argv[1]))
-status = int(sys.argv[2])
-print("== pcsim's account")
-if r.get("harnessError"):
-    print(f"   the simulation stopped: {r['harnessError']}")
-for v in r["variables"]:
-    data = bytes.fromhex(v["data"])
-    print(f"   variable stored   {v['name']} {{{v['guid']}}}, attributes {v['attributes']}, {len(data)} bytes:")
-    for at in range(0, len(data), 16):
-        print("                     " + " ".join(f"{b:02x}" for b in data[at:at + 16]))
-    if len(data) >= 9:
-        path = data[9:].decode("utf-16-le", "replace")
-        print(f"                     Kind {data[0]}, Flags {data[1] | data[2] << 8:04X}h, TotalSize {data[3]}, "
-              f"PlaceOffset {int.from_bytes(data[4:8], 'little'):08X}h, path {path}")
-if not r["variables"]:
-    print("   variable stored   none")
-restart = r["restart"]
-print("   restart           " + (f"warm, reset flag {restart['resetFlag']:04X}h at 0040h:0072h" if restart else "none"))
-u = r["update"]
-if u is None:
-    print("   update            none")
-elif u["applied"]:
-    print(f"   update            applied: image read from {u['path']} at offset {u['placeOffset']}, "
-          f"firmware record {u['newVersion']} written")
-else:
-    print(f"   update            refused: {u['reason']}")
-print(f"   run               {r['instructions']} instructions, {r['dosCalls']} DOS calls, "
-      f"{r['dosReadBytes']} bytes read from disk; pcsim exit status {status}")
-fw = r["firmware"]
-print()
-print("== Board after the update: " + (f"firmware {fw['model']} {fw['version']} ({fw['date']})" if fw else "no firmware record"))
-sys.exit(0 if status == 100 and u and u["applied"] else 1)
-PY
+python3 tools/scripts/demo_report.py "$demo/report.json" "$status"
