@@ -16,51 +16,6 @@ namespace {
 const char Usage[] =
     "Usage: PLANT MODEL VERSION DATE MINIMUM   (PLANT KOV-H110M P2.03 2015/11/20 2.05)";
 
-// Decimal digits at p, between least and most of them, with a value up to
-// limit; p moves behind them.
-bool number(const char*& p, uint8_t least, uint8_t most, uint32_t limit, uint32_t& value) {
-  value = 0;
-  uint8_t n = 0;
-  for (; *p >= '0' && *p <= '9' && n < most; ++p, ++n) value = value * 10 + static_cast<uint32_t>(*p - '0');
-  return n >= least && value <= limit;
-}
-
-bool letter(char c) { return c >= 'A' && c <= 'Z'; }
-
-// M.NN: a major version and a two-digit minor one.
-bool parseMajorMinor(const char*& p, uint8_t& major, uint8_t& minor) {
-  uint32_t a, b;
-  if (!number(p, 1, 3, 255, a) || *p++ != '.' || !number(p, 2, 2, 99, b)) return false;
-  major = static_cast<uint8_t>(a);
-  minor = static_cast<uint8_t>(b);
-  return true;
-}
-
-bool parseFields(char** args, PlantFields& f) {
-  size_t modelLength = strlen(args[0]);
-  if (modelLength == 0 || modelLength > 32) return false;
-  memcpy(f.model, args[0], modelLength + 1);
-
-  const char* p = args[1];  // P2.03, P2.03B
-  if (!letter(*p)) return false;
-  f.phase = *p++;
-  if (!parseMajorMinor(p, f.major, f.minor)) return false;
-  f.revision = letter(*p) ? *p++ : 0;
-  if (*p != 0) return false;
-
-  p = args[2];  // 2015/11/20
-  uint32_t year, month, day;
-  if (!number(p, 4, 4, 9999, year) || *p++ != '/' || !number(p, 1, 2, 12, month) || month == 0 ||
-      *p++ != '/' || !number(p, 1, 2, 31, day) || day == 0 || *p != 0)
-    return false;
-  f.year = static_cast<uint16_t>(year);
-  f.month = static_cast<uint8_t>(month);
-  f.day = static_cast<uint8_t>(day);
-
-  p = args[3];  // 2.05
-  return parseMajorMinor(p, f.minMajor, f.minMinor) && *p == 0;
-}
-
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void say(const char* format, ...) {
   char line[160];
@@ -77,7 +32,7 @@ unsigned long at(size_t offset) { return PlantBase + offset; }
 
 int main(int argc, char** argv) {
   static PlantFields fields;
-  if (argc != 5 || !parseFields(argv + 1, fields)) {  // the program path and four fields
+  if (argc != 5 || !parsePlantFields(argv + 1, fields)) {  // the program path and four fields
     plat::stdoutLine(Usage);
     return 2;
   }

@@ -81,6 +81,13 @@ struct PlantFields {
   uint8_t minMinor;
 };
 
+// The fields from the command line MODEL VERSION DATE MINIMUM (four
+// texts), e.g. KOV-H110M P2.03 2015/11/20 2.05; false when one is malformed.
+bool parsePlantFields(char** args, PlantFields& fields);
+
+// A sealed record of the fields; tag fills the record's 5-byte Tag.
+void buildPlantRecord(const PlantFields& fields, const char* tag, BiosInfoRecord* record);
+
 // Fills block: zeros everywhere, the structures with their addresses below
 // PlantBase, the RSDP sum over 20 bytes, each table's sum over its length,
 // and the record sealed.

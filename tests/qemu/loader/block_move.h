@@ -1,0 +1,18 @@
+// Bytes moved anywhere in physical memory through the BIOS block move
+// (INT 15h AH=87h), as a disk cache moves its blocks in and out of extended
+// memory. The BIOS switches to protected mode for each move and back.
+#pragma once
+
+#include <stdint.h>
+
+namespace blockmove {
+
+// Moves count bytes from one physical address to another; false when the
+// BIOS refuses a move. An odd count's last byte is merged into the
+// destination's word, so no byte behind the destination changes.
+bool copy(uint32_t from, uint32_t to, uint32_t count);
+
+// Extended memory above 1 MB as INT 15h AH=88h reports it, in bytes.
+uint32_t extendedBytes();
+
+}  // namespace blockmove

@@ -1,0 +1,15 @@
+// UNSERVED.EXE: writes a line, then asks DOS for the current drive (INT 21h
+// AH=19h), a call the project's programs never make and the QEMU test bed
+// does not serve, so the run has to end there with a message naming it.
+#include "intcall.h"
+#include "platform/platform.h"
+
+int main(int, char**) {
+  plat::stdoutLine("unserved: asking for the current drive");
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = 0x19;  // DOS: current drive in AL
+  intcall(0x21, &r, &r);
+  plat::stdoutLine("unserved: DOS answered");
+  return r.al;
+}
