@@ -23,8 +23,9 @@
 #   --build DIR          the build folder (build, beside tools/)
 # Exit status, as pcsim's: the program's exit code; 100 when it restarted
 # the machine; 2 when the run failed (the loader stopped it, the time limit,
-# QEMU itself). QEMU's log (-d int and the APM control port's trace) shows
-# each software SMI; the run's count of them is printed at the end.
+# QEMU itself). Every software SMI raised through the APM control port (B2h)
+# since the machine started, SeaBIOS's own included, is listed at the end
+# with the registers the handler met (smis.txt in the work folder).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -113,10 +114,14 @@ runs+=(--run "$line")
 
 # TCG only; no network card (no option ROM of its own); the standard VGA
 # with its video BIOS. Ports E9h, EAh and EBh: standard output, console and
-# the loader's log; 402h: SeaBIOS's own messages; F4h: the exit.
+# the loader's log; 402h: SeaBIOS's own messages; F4h: the exit. With
+# -icount an OUT ends its translation block, so the SMI that an OUT to B2h
+# raises is taken right behind that instruction, as a processor takes it;
+# without it TCG takes the SMI only at the block's end, after instructions
+# that may have changed the registers the handler reads.
 set +e
 timeout --kill-after=5 "$timeout" qemu-system-x86_64 \
-  -machine "$machine",accel=tcg -cpu qemu64 -m 128M -display none -no-reboot -nic none \
+  -machine "$machine",accel=tcg -cpu qemu64 -icount shift=auto -m 128M -display none -no-reboot -nic none \
   -monitor none -serial none -parallel none \
   -drive file="$work/disk.img",format=raw,if=ide,index=0 -boot c \
   -debugcon file:"$work/stdout.txt" \
@@ -136,13 +141,17 @@ echo "--- standard output"
 echo "---"
 grep -E '^(run|end|stop:|drive:)' "$work/log.txt" 2> /dev/null || true
 
-# Software SMIs: each write to the APM control port that QEMU's log shows
-# followed by an entry into SMM, after the loader started (SeaBIOS raises
-# its own while it starts).
-smis=$(awk '/apm_io_write/ && /addr=0x0/ { pending = 1; next }
-            /^SMM: enter/ { if (pending && loader) n++; pending = 0 }
-            /^SMM: after RSM/ { next }
-            END { print n + 0 }' loader=0 "$work/qemu.log" 2> /dev/null || echo 0)
+# Software SMIs: each write to B2h that QEMU's log shows followed by an
+# entry into SMM, with the registers at the entry.
+awk '/apm_io_write write addr=0x0 / { split($NF, v, "=0x"); value = toupper(v[2]); next }
+     /^SMM: enter/ { entered = value != ""; next }
+     entered && /^EAX=/ { regs = $1 " " $2 " " $4; next }
+     entered && /^ESI=/ { printf "B2h <- %sh %s %s\n", value, regs, $1; entered = 0; value = "" }' \
+  "$work/qemu.log" > "$work/smis.txt" 2> /dev/null || true
+echo "software SMIs through B2h since the start:" \
+  "$(awk '{ n[$3]++ } END { for (v in n) printf "%s x%d, ", v, n[v] }' "$work/smis.txt" | sed 's/, $//')"
+# Those beyond SeaBIOS's own (00h relocates SMBASE, B5h its 32-bit calls).
+grep -v -E '<- (00|B5)h ' "$work/smis.txt" | sed 's/^/SMI: /' || true
 
 if [ -n "$drive" ]; then
   "$tool" extract "$work/disk.img" "$drive" --changed > "$work/changed.txt"
