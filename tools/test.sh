@@ -17,6 +17,6 @@ done
 # Every fuzz target for a minute.
 bash tools/fuzz.sh 60
 
-# Every test of both builds: unit tests, pcsim and DOSBox runs. Last, so its
+# Every test of both builds: unit tests, pcsim, DOSBox and QEMU runs. Last, so its
 # summary closes the output.
 ctest --test-dir build --output-on-failure -j2
