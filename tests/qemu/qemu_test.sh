@@ -8,6 +8,7 @@
 #                  /C: the model check, the copy, one SMI, "Set Varible Fail !!"
 #   another_model  the same shipped file, an image for another model: refused
 #                  before anything is written or raised
+#   no_record      the shipped file on SeaBIOS's own ROM area: no record there
 #   dostest        the DOS runtime's self-test, the pause included
 #   unserved       a DOS call the loader does not serve ends the run, named
 set -euo pipefail
@@ -112,6 +113,16 @@ case $test in
     grep -qx '0E|Pennaro v1.0.17' "$(screen_lines)" || fail "no yellow banner on the screen"
     [ ! -e "$work/c/ABCDEFGH.EXE" ] || fail "a copy was made"
     grep -q '^written back' "$work/out.txt" && fail "the drive changed"
+    [ "$(program_smis)" = 0 ] || fail "an SMI was raised"
+    ;;
+
+  no_record)
+    shipped "$model"
+    qemu_run --drive "$work/c" --no-record 'C:\TOOLS\UPDATE.EXE' /C
+    [ "$status" = 1 ] || fail "exit status $status, not 1"
+    holds_exactly "$(screen_lines)" '0E|Pennaro v1.0.17' '07|This utility is not for this platform!' ||
+      fail "unexpected screen"
+    [ ! -s "$work/run/stdout.txt" ] || fail "standard output written"
     [ "$(program_smis)" = 0 ] || fail "an SMI was raised"
     ;;
 

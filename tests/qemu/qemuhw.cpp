@@ -140,6 +140,14 @@ int main(int argc, char** argv) {
         "root pointer in the ROM area", root != nullptr ? root->address : 0);
   check(rsdtFound && rsdt >= 0x100000 && hw->readMem32(rsdt) == 0x54445352,  // "RSDT"
         "RSDT above 1 MB, read flat", rsdt);
+  uint32_t fadt = 0, fadtLength = 0;
+  if (root != nullptr && acpi->findTable("FACP", fadt, fadtLength)) {
+    char line[120];
+    snprintf(line, sizeof line, "ACPI as SeaBIOS placed it: root pointer revision %u, FADT at %08lXh, revision %u, "
+             "%lu bytes, ACPI_ENABLE %02Xh", hw->readMem8(root->address + 15), ul(fadt),
+             hw->readMem8(fadt + 8), ul(fadtLength), hw->readMem8(fadt + 52));
+    plat::stdoutLine(line);
+  }
   delete acpi;
 
   uint32_t bytes = readOwnFile(argv[0] + 2);  // without the drive
