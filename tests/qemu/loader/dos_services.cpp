@@ -45,9 +45,8 @@ bool waitForKey() {
     dos::BiosRegs r;
     dos::initRegs(r);
     r.ah = 0x01;  // keyboard: is a key waiting? ZF clear when one is
-    r.eflags &= ~0x40u;
     biosCall(0x16, &r);
-    if ((r.eflags & 0x40u) == 0) {
+    if ((r.eflags & FlagZero) == 0) {
       dos::initRegs(r);
       r.ah = 0x00;  // keyboard: read the key
       biosCall(0x16, &r);
