@@ -1,12 +1,12 @@
 // Reading a board description from TOML into a BoardSpec.
 #include "sim/board_toml.h"
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <toml++/toml.h>
+
+#include "tools/common/input_file.h"
 
 namespace sim {
 
@@ -66,9 +66,10 @@ const toml::array* arrayOfTables(const toml::table& t, const char* key) {
 
 std::vector<uint8_t> readFile(const std::string& baseDir, const std::string& name) {
   std::string path = !name.empty() && name[0] == '/' ? name : baseDir + "/" + name;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw BadBoard("cannot read " + path);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!tool::readInput(path, bytes, error)) throw BadBoard(error);
+  return bytes;
 }
 
 constexpr uint64_t kU8 = 0xFF, kU16 = 0xFFFF, kU32 = 0xFFFFFFFFu;
@@ -210,12 +211,8 @@ bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSp
 }
 
 bool loadBoardFile(const std::string& path, BoardSpec& desc, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string content;
+  if (!tool::readInputText(path, content, error)) return false;
   size_t slash = path.rfind('/');
   std::string baseDir = slash == std::string::npos ? "." : path.substr(0, slash);
   if (!parseBoardText(content, baseDir, desc, error)) {

@@ -2,7 +2,7 @@
 # Installs what the build and the tests need, from Debian's packages.
 # Idempotent and non-interactive; run as root.
 set -euo pipefail
-PACKAGES="build-essential g++ binutils cmake ninja-build libgtest-dev libgmock-dev clang libclang-rt-14-dev dosbox libunicorn-dev libcapstone-dev libtomlplusplus-dev nlohmann-json3-dev xxd qemu-system-x86 seabios"
+PACKAGES="build-essential g++ binutils cmake ninja-build libgtest-dev libgmock-dev clang libclang-rt-14-dev dosbox libunicorn-dev libcapstone-dev libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libssl-dev xxd qemu-system-x86 seabios"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -73,7 +73,7 @@ TEST_F(MakeImage, NoiseHoldsNoDollarC) {
 }
 
 TEST_F(MakeImage, RefusedFields) {
-  struct Case { std::vector<std::string> args; const char* message; };
+  struct Case { std::vector<std::string> args; const char* message; int exitCode = 1; };
   const Case cases[] = {
       {args("4K", "2.05", "2016/03/09", "2.00"), "version \"2.05\""},
       {args("4K", "P2.5", "2016/03/09", "2.00"), "version \"P2.5\""},
@@ -85,12 +85,13 @@ TEST_F(MakeImage, RefusedFields) {
       {args("4K", "P2.05", "2016/03/09", "2.00", std::string(33, 'M')), "1 to 32 characters"},
       {args("4K", "P2.05", "2016/03/09", "2.00", "TAB\tNAME"), "printable"},
       {args("63", "P2.05", "2016/03/09", "2.00"), "from 64 bytes"},
-      {args("12Q", "P2.05", "2016/03/09", "2.00"), "not a count"},
-      {args("0x100000000001M", "P2.05", "2016/03/09", "2.00"), "not a count"},  // past 2^64 bytes
+      // A value that is not a number at all is a usage error.
+      {args("12Q", "P2.05", "2016/03/09", "2.00"), "not a count", 2},
+      {args("0x100000000001M", "P2.05", "2016/03/09", "2.00"), "not a count", 2},  // past 2^64 bytes
   };
   for (const Case& c : cases) {
     testsupport::ProgramRun run = runPack(c.args);
-    EXPECT_EQ(run.exitCode, 1) << c.message;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.message << "\n" << run.err;
     EXPECT_FALSE(std::filesystem::exists(out_)) << c.message;
   }

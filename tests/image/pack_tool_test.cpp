@@ -3,6 +3,7 @@
 // result taking the records behind the load image, not the markers in it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -73,7 +74,7 @@ TEST_F(PackTool, Refusals) {
   badSum[3000 + 63] ^= 1;
   testsupport::writeBytes(dir_ + "BADSUM.BIN", badSum);
   testsupport::writeBytes(dir_ + "CUT.BIN", Bytes(image_.begin(), image_.begin() + 3000 + 63));
-  struct Case { std::vector<std::string> args; const char* message; };
+  struct Case { std::vector<std::string> args; const char* message; int exitCode = 1; };
   const Case cases[] = {
       {args("NOTMZ.EXE", "BIOS.BIN", "NEW"), "not an MZ executable"},
       {args("APPENDED.EXE", "BIOS.BIN", "NEW"), "already carries 10 bytes of appended data"},
@@ -90,13 +91,16 @@ TEST_F(PackTool, Refusals) {
       {args("PENNARO.EXE", "BIOS.BIN", "C:NEW"), "DOS base name"},
       {args("PENNARO.EXE", "BIOS.BIN", "NEW*"), "DOS base name"},
       {args("PENNARO.EXE", "BIOS.BIN", "NE\tW"), "DOS base name"},
+      // Usage errors: exit code 2.
       {{"--exe", dir_ + "PENNARO.EXE", "--image", dir_ + "BIOS.BIN", "--output", dir_ + "OUT.EXE"},
-       "--name is missing"},
-      {{"--exe", dir_ + "PENNARO.EXE", "--bogus", "1"}, "unknown option --bogus"},
+       "--name is missing", 2},
+      {{"--exe", dir_ + "PENNARO.EXE", "--bogus", "1"}, "not expected: 1 --bogus", 2},
+      {{"--exe=" + dir_ + "PENNARO.EXE", "--image", dir_ + "BIOS.BIN", "--name=NEW"}, "--output is missing", 2},
   };
   for (const Case& c : cases) {
     testsupport::ProgramRun run = runPack(c.args);
-    EXPECT_EQ(run.exitCode, 1) << c.message;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.message;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.message << "\n" << run.err;
     EXPECT_EQ(run.out, "") << c.message;
     EXPECT_FALSE(std::filesystem::exists(dir_ + "OUT.EXE")) << c.message;
@@ -142,7 +146,7 @@ TEST_F(PackTool, HelpSaysWhatTheValueIs) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find("Place_Offset.Value is the offset of the firmware image in the shipped file"),
             std::string::npos);
-  EXPECT_EQ(runPack({}).exitCode, 1);  // nothing to do is an error
+  EXPECT_EQ(runPack({}).exitCode, 2);  // nothing to do is a usage error
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST(BoardFile, MistakesAreNamed) {
       {"[smi]\nhandler = \"sometimes\"\n", "smi.handler"},
       {"[acpi]\nsmi_cmd = 0x10000\n", "acpi.smi_cmd"},
       {"[pci]\n[[pci.device]]\ndevice = 32\n", "pci.device.device"},
-      {"[[memory]]\naddress = 0xE0000\nfile = \"missing.bin\"\n", "cannot read"},
+      {"[[memory]]\naddress = 0xE0000\nfile = \"missing.bin\"\n", "/nonexistent/missing.bin: No such file or directory"},
       {"[cpu]\nvendor = \"AMD\"\n", "12 characters"},
       {"[kbc]\npresent = 1\n", "true or false"},
       {"[firmware\n", "line 1"},

@@ -116,7 +116,7 @@ TEST(PcsimFiles, DosServicesAndTheDiskFaultsOfTheBoard) {
     std::vector<std::pair<size_t, std::string>> differences;  // line index, value
     int bytesRead;
   } cases[] = {
-      {"no faults", "", {}, 4},
+      {"no faults", "# no faults: every key takes its default\n", {}, 4},
       {"disk full after 3 bytes", "[disk]\nfree_bytes = 3\n", {{1, "00000003"}, {4, "00000003"}, {5, "00000003"}}, 3},
       {"read error at byte 2, RO.TXT read-only", "[disk]\nread_error_at = 2\nread_only = [\"\\\\RO.TXT\"]\n",
        {{4, "0001001e"}, {9, "00010005"}}, 0},

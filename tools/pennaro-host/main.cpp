@@ -4,8 +4,12 @@
 // executable.
 //
 //   pennaro-host --board BOARD.toml --drive DIR -- C:\PATH\PROG.EXE [OPTIONS...]
+//
+// Exit status: the program's exit code; 100 after the warm restart; 2 for a
+// usage error or a board file or drive folder that cannot be used.
 #include <cstdio>
-#include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,48 +19,62 @@
 #include "platform/host/machine.h"
 #include "sim/board.h"
 #include "sim/board_toml.h"
+#include "tools/common/command_line.h"
+#include "tools/common/input_file.h"
 
 namespace {
 
-int usage(const char* why) {
-  if (why) std::fprintf(stderr, "pennaro-host: %s\n", why);
-  std::fprintf(stderr,
-               "usage: pennaro-host --board BOARD.toml --drive DIR -- C:\\PATH\\PROG.EXE [OPTIONS...]\n"
-               "Runs the update program's driver on the simulated board; DIR is drive C:.\n"
-               "Exit status: the program's exit code; 100 after the warm restart; 2 for a usage error.\n");
-  return why ? 2 : 0;
+const int Restarted = 100;
+
+int refuse(const std::string& error) {
+  std::fprintf(stderr, "pennaro-host: %s\n", error.c_str());
+  return tool::UsageError;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string boardFile, drive;
-  int i = 1;
-  for (; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--") { ++i; break; }
-    if (a == "--help" || a == "-h") return usage(nullptr);
-    if (a == "--board" && i + 1 < argc) boardFile = argv[++i];
-    else if (a == "--drive" && i + 1 < argc) drive = argv[++i];
-    else return usage(("unknown argument " + a).c_str());
-  }
-  if (boardFile.empty() || drive.empty() || i >= argc) return usage("--board, --drive and a program path are needed");
+  CLI::App app("Run the update program's driver, built for this machine, on a simulated board.", "pennaro-host");
+  tool::setUpCommandLine(app);
+  app.footer(
+      "DIR plays drive C:; PROGRAM is a DOS path on it, such as C:\\TOOLS\\UPDATE.EXE, and\n"
+      "ARGS are the program's options (/C, /X, ...). Put -- before PROGRAM.\n"
+      "\n"
+      "Exit status: the program's exit code; 100 after the warm restart; 2 for a\n"
+      "usage error or a board file or drive folder that cannot be used.\n");
+  std::string boardFile, drive, program;
+  std::vector<std::string> args;
+  app.add_option("--board", boardFile, "The board description (TOML)")->type_name("BOARD.toml")->required();
+  app.add_option("--drive", drive, "The host folder that plays drive C:")->type_name("DIR")->required();
+  app.add_option("program", program, "The program's DOS path")->type_name("PROGRAM")->required();
+  app.add_option("args", args, "The program's arguments")->type_name("ARGS");
+  int end = tool::parseCommandLine(app, argc, argv);
+  if (end >= 0) return end;
 
   sim::BoardSpec desc;
   std::string error;
-  if (!sim::loadBoardFile(boardFile, desc, error)) return usage(error.c_str());
-  sim::Board board(desc);
+  if (!sim::loadBoardFile(boardFile, desc, error)) return refuse(error);
+  if (!tool::checkInputFolder(drive, error)) return refuse(error);
+  std::unique_ptr<sim::Board> made;
+  try {
+    made = std::make_unique<sim::Board>(desc);
+  } catch (const std::invalid_argument& e) {
+    return refuse(boardFile + ": " + e.what());
+  }
+  sim::Board& board = *made;
   plat::host::attachBoard(&board);
   plat::host::setDriveRoot(drive);
   plat::host::setEcho(true);
 
-  std::vector<char*> programArgs(argv + i, argv + argc);
+  std::vector<char*> programArgs;
+  programArgs.push_back(program.data());
+  for (std::string& a : args) programArgs.push_back(a.data());
   programArgs.push_back(nullptr);
   int status;
   try {
     status = runPennaro(static_cast<int>(programArgs.size() - 1), programArgs.data());
   } catch (const plat::host::ProcessEnd& end) {
-    status = end.restarted ? 100 : end.exitCode;
+    status = end.restarted ? Restarted : end.exitCode;
   }
   plat::host::closeAllFiles();
   releaseGlobals();

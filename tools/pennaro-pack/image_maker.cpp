@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tools/common/output_file.h"
+
 namespace pack {
 
 Bytes fillerBytes(uint64_t size, Fill fill, uint32_t seed) {
@@ -40,8 +42,7 @@ int makeImage(const ImageOptions& o, std::ostream& out, std::ostream& err) {
   std::memcpy(&image[static_cast<size_t>(at)], &record, sizeof record);
   // A "$" of the noise right before the record is harmless: the scan reads
   // the record's own "$" again and finds it there.
-  PendingOutput output(o.output);
-  if (!output.write(image, error) || !output.commit(error)) {
+  if (!tool::writeOutput(o.output, image, error)) {
     err << "pennaro-pack make-image: " << error << "\n";
     return 1;
   }

@@ -7,10 +7,12 @@
 #include <ostream>
 #include <string>
 
-#include "host_files.h"
 #include "record_fields.h"
+#include "tools/common/input_file.h"
 
 namespace pack {
+
+using tool::Bytes;
 
 enum class Fill { Erased, Zero, Noise };
 

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host_files.h"
 #include "record_fields.h"
+#include "tools/common/input_file.h"
 
 namespace pack {
 
 int listRecords(const std::string& path, uint32_t base, std::ostream& out, std::ostream& err) {
-  Bytes bytes;
+  tool::Bytes bytes;
   std::string error;
-  if (!readWholeFile(path, bytes, error)) {
+  if (!tool::readInput(path, bytes, error)) {
     err << "pennaro-pack list: " << error << "\n";
     return 1;
   }

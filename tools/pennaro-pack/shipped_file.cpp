@@ -6,12 +6,15 @@
 #include "app/image_checks.h"
 #include "app/mz_header.h"
 #include "firmware/record_text.h"
-#include "host_files.h"
 #include "platform/host/host.h"
 #include "record_fields.h"
+#include "tools/common/input_file.h"
+#include "tools/common/output_file.h"
 
 namespace pack {
 namespace {
+
+using tool::Bytes;
 
 const uint64_t MaxShippedBytes = 0xFFFFFFFFull;  // offsets in the file are 32-bit
 
@@ -108,11 +111,11 @@ bool validImageName(const std::string& name, std::string& error) {
 int packShippedFile(const PackOptions& o, std::ostream& out, std::ostream& err) {
   std::string error;
   if (!validImageName(o.name, error)) return refuse(err, error);
-  if (sameFile(o.output, o.exe) || sameFile(o.output, o.image))
+  if (tool::sameFile(o.output, o.exe) || tool::sameFile(o.output, o.image))
     return refuse(err, o.output + ": the output would replace an input");
 
   Bytes exe, image;
-  if (!readWholeFile(o.exe, exe, error) || !readWholeFile(o.image, image, error)) return refuse(err, error);
+  if (!tool::readInput(o.exe, exe, error) || !tool::readInput(o.image, image, error)) return refuse(err, error);
   uint32_t loadEnd = 0;
   if (!checkExecutable(o.exe, exe, loadEnd, err)) return 1;
   long recordAt = firstValidRecord(image);
@@ -133,8 +136,8 @@ int packShippedFile(const PackOptions& o, std::ostream& out, std::ostream& err) 
   shipped.insert(shipped.end(), po, po + sizeof placeOffset);
   shipped.insert(shipped.end(), image.begin(), image.end());
 
-  PendingOutput output(o.output);
-  if (!output.write(shipped, error)) return refuse(err, error);
+  tool::OutputFile output(o.output);
+  if (!output.open(error) || !output.write(shipped, error)) return refuse(err, error);
   if (!checkWithTheProgramsSearches(output.temporaryPath(), placeOffset, record, err)) return 1;
   if (!output.commit(error)) return refuse(err, error);
 

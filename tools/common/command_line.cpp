@@ -1,0 +1,35 @@
+#include "tools/common/command_line.h"
+
+#include <iostream>
+
+namespace tool {
+
+std::string versionLine(const std::string& name) { return name + " " + PENNARO_VERSION; }
+
+void setUpCommandLine(CLI::App& app) {
+  app.set_version_flag("--version", versionLine(app.get_name()), "Print the version and exit");
+  app.set_help_flag("-h,--help", "Print this help and exit");
+}
+
+int usageError(const CLI::App& app, const std::string& message) {
+  // A subcommand's usage errors name the whole command ("pennaro-pack list").
+  std::string command = app.get_name();
+  for (const CLI::App* p = app.get_parent(); p; p = p->get_parent()) command = p->get_name() + " " + command;
+  std::cerr << command << ": " << message << " (see " << command << " --help)\n";
+  return UsageError;
+}
+
+int parseCommandLine(CLI::App& app, int argc, char** argv) {
+  try {
+    app.parse(argc, argv);
+    return -1;
+  } catch (const CLI::Success& e) {  // --help or --version
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    const CLI::App* failed = &app;
+    while (!failed->get_subcommands().empty()) failed = failed->get_subcommands().front();
+    return usageError(*failed, e.what());
+  }
+}
+
+}  // namespace tool
