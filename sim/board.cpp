@@ -17,7 +17,7 @@ constexpr uint32_t kA20Bit = 0x100000;                 // address bit 20
 
 Board::Board(const BoardSpec& desc)
     : spec_(desc),
-      kbc_(desc.kbcPresent, desc.a20On),
+      kbc_(desc.kbcPresent, desc.a20On, desc.kbcBusyReads),
       cpu_(desc.cpu),
       smiBehaviour_(desc.smiBehaviour),
       smiStatus_(desc.smiStatus) {
@@ -202,6 +202,8 @@ uint32_t Board::in(uint16_t port, unsigned size) {
     value = kbc_.readSystemControl();
   } else if (port == kCmosData) {
     value = cmos_.read();
+  } else if (port == kPicCommand || port == kPicData) {
+    value = pic_.read(port);
   }
   value &= mask;
   logPort(false, port, size, value);
@@ -222,6 +224,8 @@ void Board::out(uint16_t port, unsigned size, uint32_t value, const CpuRegisters
     cmos_.writeIndex(uint8_t(value));
   } else if (port == kCmosData) {
     cmos_.write(uint8_t(value));
+  } else if (port == kPicCommand || port == kPicData) {
+    pic_.write(port, uint8_t(value));
   } else if (smiCmdPort() && port == *smiCmdPort()) {
     CpuRegisters none;
     handleSmi(port, uint8_t(value), regs ? *regs : none);

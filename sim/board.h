@@ -33,6 +33,7 @@
 #include "sim/kbc.h"
 #include "sim/memory.h"
 #include "sim/pci.h"
+#include "sim/pic.h"
 #include "sim/variables.h"
 
 namespace sim {
@@ -84,6 +85,12 @@ struct BoardSpec {
   CpuSpec cpu;                           // AMD family 10h adds bus 0 device 18h and NB_CFG
   bool kbcPresent = true;
   bool a20On = false;                    // the gate's state at power-on
+  int kbcBusyReads = kKbcBusyReadsDefault;  // status reads the controller stays busy after a byte
+  // Program instructions between two timer ticks (IRQ0); 0: no timer. At
+  // 65536 a run of the update program sees some hundreds of ticks, about
+  // what it meets on a PC, where the disk work between its instructions
+  // takes most of the time.
+  uint32_t timerPeriod = 65536;
   SmiBehaviour smiBehaviour = SmiBehaviour::Store;
   uint8_t smiStatus = 0x01;              // answer of SmiBehaviour::Status
   std::string nvramFile;                 // empty: variables are not kept between runs
@@ -178,6 +185,7 @@ class Board {
   // ---- Devices.
   PciBus& pci() { return pci_; }
   KeyboardController& kbc() { return kbc_; }
+  Pic& pic() { return pic_; }
   bool a20() const { return kbc_.a20(); }
   Cpu& cpu() { return cpu_; }
   // True when mechanism #1 decodes address bits 27..24 (AMD family 10h with
@@ -232,6 +240,7 @@ class Board {
   PhysicalMemory memory_;
   PciBus pci_;
   KeyboardController kbc_;
+  Pic pic_;
   Cmos cmos_;
   Cpu cpu_;
   VariableStore variables_;

@@ -75,7 +75,7 @@ std::vector<uint8_t> readFile(const std::string& baseDir, const std::string& nam
 constexpr uint64_t kU8 = 0xFF, kU16 = 0xFFFF, kU32 = 0xFFFFFFFFu;
 
 void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc) {
-  onlyKeys(root, "", {"name", "firmware", "acpi", "memory", "ram", "pci", "cpu", "kbc", "smi", "nvram", "disk"});
+  onlyKeys(root, "", {"name", "firmware", "acpi", "memory", "ram", "pci", "cpu", "kbc", "timer", "smi", "nvram", "disk"});
   desc.name = text(root, "name", desc.name, "");
 
   if (const toml::table* f = table(root, "firmware")) {
@@ -150,9 +150,14 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
     }
   }
   if (const toml::table* k = table(root, "kbc")) {
-    onlyKeys(*k, "kbc.", {"present", "a20"});
+    onlyKeys(*k, "kbc.", {"present", "a20", "busy_reads"});
     desc.kbcPresent = flag(*k, "present", desc.kbcPresent, "kbc.");
     desc.a20On = flag(*k, "a20", desc.a20On, "kbc.");
+    desc.kbcBusyReads = integer<int>(*k, "busy_reads", desc.kbcBusyReads, "kbc.", 100000000);
+  }
+  if (const toml::table* t = table(root, "timer")) {
+    onlyKeys(*t, "timer.", {"period"});
+    desc.timerPeriod = integer<uint32_t>(*t, "period", desc.timerPeriod, "timer.", kU32);
   }
   if (const toml::table* s = table(root, "smi")) {
     onlyKeys(*s, "smi.", {"handler", "status"});

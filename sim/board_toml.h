@@ -12,7 +12,8 @@
 //                class = 0x060000  header_type = 0  config = "file.bin" (optional)
 //   [cpu]        vendor = "AuthenticAMD"  family = 0x10  model = 4  stepping = 2
 //   [[cpu.msr]]  index = 0xC001001F  value = 0x10
-//   [kbc]        present = true  a20 = false
+//   [kbc]        present = true  a20 = false  busy_reads = 20     (status reads busy after each byte)
+//   [timer]      period = 65536                                      (program instructions per IRQ0; 0: off)
 //   [smi]        handler = "store" | "ignore" | "busy-once" | "busy" | "status"   status = 0x01
 //   [nvram]      file = "nvram.json"
 //   [disk]       free_bytes = 1000000  read_error_at = 123456  read_only = ["\\A.EXE"]

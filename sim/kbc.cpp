@@ -1,27 +1,32 @@
 // Keyboard controller: commands at 64h, data at 60h, the output port that
-// carries the A20 gate, and the refresh toggle at 61h.
+// carries the A20 gate, key presses, and the refresh toggle at 61h.
 #include "sim/kbc.h"
 
 namespace sim {
 
 namespace {
-constexpr int kBusyStatusReads = 2;     // the controller takes a byte this many status reads later
 constexpr uint8_t kOutputPortReset = 0xDD;  // system reset line high, A20 off, buffers as idle
+constexpr uint8_t kStatusIdle = 0x14;       // bit 2: self-test passed; bit 4: keyboard not inhibited
 }  // namespace
 
-KeyboardController::KeyboardController(bool present, bool a20On)
-    : present_(present), outputPort_(kOutputPortReset) {
+KeyboardController::KeyboardController(bool present, bool a20On, int busyReads)
+    : present_(present), busyReadsPerByte_(busyReads), outputPort_(kOutputPortReset) {
   setA20(a20On);
 }
 
-void KeyboardController::accept() {
-  if (busyReads_ > 0) ++busyWrites_;  // a careless driver overruns the buffer
-  busyReads_ = kBusyStatusReads;
+bool KeyboardController::accept() {
+  if (busyReads_ > 0) {  // the controller has not taken the last byte: this one is lost
+    ++busyWrites_;
+    return false;
+  }
+  busyReads_ = busyReadsPerByte_;
+  return true;
 }
 
 uint8_t KeyboardController::readStatus() {
   if (!present_) return 0xFF;  // nothing drives the bus
-  uint8_t status = 0x14;       // bit 2: self-test passed; bit 4: keyboard not inhibited
+  uint8_t status = kStatusIdle;
+  if (outputBuffer_) status |= kKbcOutputFull;
   if (busyReads_ > 0) {
     status |= kKbcInputFull;
     --busyReads_;
@@ -31,12 +36,16 @@ uint8_t KeyboardController::readStatus() {
 
 uint8_t KeyboardController::readData() {
   if (!present_) return 0xFF;
-  return 0x00;  // no scan code pending
+  if (!outputBuffer_) return 0x00;  // no scan code pending
+  uint8_t v = *outputBuffer_;
+  outputBuffer_.reset();
+  lastKey_ = pressed_;
+  pressed_.reset();
+  return v;
 }
 
 void KeyboardController::writeCommand(uint8_t command) {
-  if (!present_) return;
-  accept();
+  if (!present_ || !accept()) return;
   ++commands_;
   // D1h arms the output-port write; any other command disarms it (FFh is
   // the null command that flushes the sequence on many controllers).
@@ -44,13 +53,19 @@ void KeyboardController::writeCommand(uint8_t command) {
 }
 
 void KeyboardController::writeData(uint8_t value) {
-  if (!present_) return;
-  accept();
+  if (!present_ || !accept()) return;
   if (expectOutputByte_) {
     outputPort_ = value;
     ++outputWrites_;
     expectOutputByte_ = false;
   }
+}
+
+bool KeyboardController::press(uint16_t code) {
+  if (!present_) return false;
+  outputBuffer_ = uint8_t(code >> 8);
+  pressed_ = code;
+  return true;
 }
 
 uint8_t KeyboardController::readSystemControl() {

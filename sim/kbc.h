@@ -1,46 +1,69 @@
-// The keyboard controller at 60h/64h as far as the A20 gate needs it, and
-// the port 61h refresh toggle. A board without a controller reads FFh at
-// both ports, so the input-buffer-full bit never clears.
+// The keyboard controller (an 8042) at 60h/64h as far as the A20 gate and
+// the keyboard need it, and the port 61h refresh toggle. The controller
+// takes each command or data byte into its input buffer and is busy with
+// it for a board-set number of status reads; a byte written while the
+// buffer is still full is lost. After command D1h the next byte written to
+// 60h, by whoever writes it, becomes the output port, whose bit 1 is the
+// A20 gate. A key press puts its scan code into the output buffer (status
+// bit 0) and raises IRQ1. A board without a controller reads FFh at both
+// ports, so the input-buffer-full bit never clears.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace sim {
 
 constexpr uint16_t kKbcData = 0x60;          // data port
 constexpr uint16_t kKbcCommand = 0x64;       // command (write) / status (read)
 constexpr uint16_t kSystemControlB = 0x61;   // bit 4: refresh toggle
+constexpr uint8_t kKbcOutputFull = 0x01;     // status bit 0: a byte waits at 60h
 constexpr uint8_t kKbcInputFull = 0x02;      // status bit 1: input buffer full
 constexpr uint8_t kKbcWriteOutput = 0xD1;    // command: next data byte goes to the output port
 constexpr uint8_t kKbcOutputA20 = 0x02;      // output port bit 1: A20 gate
 constexpr uint8_t kRefreshToggle = 0x10;     // port 61h bit 4
+// A controller takes a byte within some tens of microseconds, and a status
+// read costs about a microsecond on the ISA or LPC bus.
+constexpr int kKbcBusyReadsDefault = 20;
 
 class KeyboardController {
  public:
-  KeyboardController(bool present, bool a20On);
+  KeyboardController(bool present, bool a20On, int busyReads = kKbcBusyReadsDefault);
   uint8_t readStatus();
   uint8_t readData();
   void writeCommand(uint8_t command);
   void writeData(uint8_t value);
   uint8_t readSystemControl();
 
+  // A key goes down: its scan code waits in the output buffer; code is the
+  // key as the BIOS stores it (scan code high, character low). The caller
+  // raises IRQ1. False without a controller.
+  bool press(uint16_t code);
+  bool keyWaiting() const { return outputBuffer_.has_value(); }
+  // The key whose scan code the BIOS's keyboard handler read at 60h.
+  std::optional<uint16_t> lastKey() const { return lastKey_; }
+
   bool present() const { return present_; }
   bool a20() const { return (outputPort_ & kKbcOutputA20) != 0; }
   void setA20(bool on) { outputPort_ = on ? (outputPort_ | kKbcOutputA20) : (outputPort_ & ~kKbcOutputA20); }
   uint8_t outputPort() const { return outputPort_; }
-  int commands() const { return commands_; }         // bytes written to 64h
+  int busyReads() const { return busyReadsPerByte_; }
+  int commands() const { return commands_; }         // bytes the controller took at 64h
   int outputPortWrites() const { return outputWrites_; }
-  int writesWhileBusy() const { return busyWrites_; }  // bytes written while the input buffer was full
+  int writesWhileBusy() const { return busyWrites_; }  // bytes lost: written while the input buffer was full
 
  private:
-  void accept();  // a byte enters the input buffer
+  bool accept();  // a byte reaches the input buffer; false when it is lost
   bool present_;
+  int busyReadsPerByte_;
   uint8_t outputPort_;
   bool expectOutputByte_ = false;
   int busyReads_ = 0;  // status reads left that still show the input buffer full
   int commands_ = 0;
   int outputWrites_ = 0;
   int busyWrites_ = 0;
+  std::optional<uint8_t> outputBuffer_;
+  std::optional<uint16_t> pressed_, lastKey_;
   uint8_t port61_ = 0;
 };
 

@@ -54,18 +54,37 @@ void Bios::put(int row, int column, Cell c) {
   s_.board.memory().write8(a + 1, c.attribute);
 }
 
-std::optional<uint16_t> Bios::takeKey() {
-  if (auto k = s_.board.popKey()) return k;
-  if (s_.typedKeys.empty()) return std::nullopt;
-  uint16_t k = s_.typedKeys.front();
-  s_.typedKeys.pop_front();
-  return k;
-}
-
-std::optional<uint16_t> Bios::peekKey() const {
-  if (auto k = s_.board.peekKey()) return k;
-  if (s_.typedKeys.empty()) return std::nullopt;
-  return s_.typedKeys.front();
+void installBiosHandlers(Session& s) {
+  constexpr uint16_t kIret = 0x0000, kTimer = 0x0010, kKeyboard = 0x0030;  // offsets in kBiosSegment
+  for (uint32_t v = 0; v < 256; ++v) {  // every vector at the IRET
+    s.write16(v * 4, kIret);
+    s.write16(v * 4 + 2, kBiosSegment);
+  }
+  // INT 08h: the tick count at 0040h:006Ch, then INT 1Ch through its
+  // vector (a program may hook it), then the end of interrupt.
+  const uint8_t timer[] = {
+      0x1E,                          // push ds
+      0x50,                          // push ax
+      0x31, 0xC0,                    // xor ax, ax
+      0x8E, 0xD8,                    // mov ds, ax
+      0x83, 0x06, 0x6C, 0x04, 0x01,  // add word [046Ch], 1
+      0x83, 0x16, 0x6E, 0x04, 0x00,  // adc word [046Eh], 0
+      0x9C,                          // pushf
+      0xFF, 0x1E, 0x70, 0x00,        // call far [0070h]: INT 1Ch's vector
+      0xB0, 0x20,                    // mov al, 20h
+      0xE6, 0x20,                    // out 20h, al: end of interrupt
+      0x58,                          // pop ax
+      0x1F,                          // pop ds
+      0xCF,                          // iret
+  };
+  // INT 09h: the translation and the buffer are the host's (int09), the
+  // end of interrupt included.
+  const uint8_t keyboard[] = {0xCD, 0x09, 0xCF};  // int 09h; iret
+  s.write8(kBiosCodeBase + kIret, 0xCF);
+  for (size_t i = 0; i < sizeof timer; ++i) s.write8(kBiosCodeBase + kTimer + uint32_t(i), timer[i]);
+  for (size_t i = 0; i < sizeof keyboard; ++i) s.write8(kBiosCodeBase + kKeyboard + uint32_t(i), keyboard[i]);
+  s.write16(0x08 * 4, kTimer);
+  s.write16(0x09 * 4, kKeyboard);
 }
 
 void Bios::setCursor(int row, int column) {
@@ -156,20 +175,26 @@ void Bios::int10() {
   }
 }
 
+void Bios::int09() {
+  s_.board.in(sim::kKbcData, 1);  // the scan code; the controller's output buffer empties
+  if (auto k = s_.board.kbc().lastKey()) s_.board.pushKey(*k);  // a full buffer drops it, as the BIOS beeps
+  s_.board.out(sim::kPicCommand, 1, sim::kPicEoi);
+}
+
 void Bios::int16() {
   uint32_t ax = s_.reg(UC_X86_REG_AX);
   uint8_t ah = uint8_t(ax >> 8);
   switch (ah) {
     case 0x00:
     case 0x10: {  // read a key, waiting
-      auto k = takeKey();
-      if (!k) return s_.fail("the program waits for a key and --keys has none left");
-      s_.setReg(UC_X86_REG_AX, *k);
+      auto k = s_.key(true, "the program");
+      if (k) s_.setReg(UC_X86_REG_AX, *k);
       break;
     }
     case 0x01:
-    case 0x11: {  // is a key there: ZF clear and AX the key, which stays
-      auto k = peekKey();
+    case 0x11: {  // is a key there: ZF clear and AX the key, which stays; a typed key is pressed first
+      auto k = s_.key(false, "");
+      if (s_.retryAfterKey) break;
       s_.setZero(!k);
       if (k) s_.setReg(UC_X86_REG_AX, *k);
       break;

@@ -13,6 +13,16 @@
 
 namespace pcsim {
 
+// The BIOS's interrupt handlers live in conventional memory at 0070h:0000h
+// (below DOS): an IRET that every unused vector points at, the timer's
+// handler (INT 08h) and the keyboard's (INT 09h). Their instructions are
+// counted apart from the program's.
+constexpr uint16_t kBiosSegment = 0x0070;
+constexpr uint32_t kBiosCodeBase = uint32_t(kBiosSegment) * 16;
+constexpr uint32_t kBiosCodeEnd = kBiosCodeBase + 0x100;
+// Writes the vector table and the handlers.
+void installBiosHandlers(Session& session);
+
 class Bios {
  public:
   static constexpr int kColumns = 80;
@@ -21,9 +31,8 @@ class Bios {
 
   void int10();
   void int16();
-  // The next key: the BIOS buffer first, then the keys given to pcsim.
-  std::optional<uint16_t> takeKey();
-  std::optional<uint16_t> peekKey() const;
+  // IRQ1's handler: the scan code read at 60h becomes a key in the buffer.
+  void int09();
   // Text at the cursor as teletype output (INT 10h AH=0Eh) writes it, as
   // DOS's console driver does.
   void teletypeText(const std::string& text);

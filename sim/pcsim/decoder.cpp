@@ -99,6 +99,8 @@ Insn Decoder::decode(const uint8_t* bytes, uint32_t linear) const {
   if ((in->id == X86_INS_MOV || in->id == X86_INS_POP) && x.op_count >= 1 && x.operands[0].type == X86_OP_REG &&
       x.operands[0].reg == X86_REG_FS)
     r.loadsFs = true;
+  r.holdsInterrupts = in->id == X86_INS_STI || ((in->id == X86_INS_MOV || in->id == X86_INS_POP) && x.op_count >= 1 &&
+                                                x.operands[0].type == X86_OP_REG && x.operands[0].reg == X86_REG_SS);
   cs_free(in, 1);
   return r;
 }

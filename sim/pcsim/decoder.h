@@ -31,6 +31,7 @@ struct Insn {
   bool on386 = false;      // a 386 (with a 387) executes it
   bool loadsFs = false;    // MOV FS, POP FS, LFS
   bool rdmsr = false, wrmsr = false;
+  bool holdsInterrupts = false;  // STI, MOV SS, POP SS: no interrupt before the next instruction
   uint8_t size = 0;
   uint8_t memCount = 0;
   MemOperand mem[2];

@@ -33,7 +33,8 @@ std::string Dos::path() const {
 }
 
 void Dos::int21() {
-  ++s_.dosCalls;
+  if (s_.redoingService) s_.redoingService = false;  // the same call again, after a key press
+  else ++s_.dosCalls;
   const uint32_t ax = s_.reg(UC_X86_REG_AX), bx = s_.reg(UC_X86_REG_BX) & 0xFFFF, cx = s_.reg(UC_X86_REG_CX) & 0xFFFF,
                  dx = s_.reg(UC_X86_REG_DX) & 0xFFFF;
   const uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax);
@@ -51,6 +52,7 @@ void Dos::int21() {
         text += c;
       }
       files_.writeBytes(1, text, done, error);
+      if (s_.retryAfterKey) return;  // a critical error waits for its answer
       s_.setReg(UC_X86_REG_AL, '$');
       return;
     }
@@ -83,7 +85,7 @@ void Dos::int21() {
       if (files_.read(uint16_t(bx), dsdx, uint16_t(cx), done, error)) {
         s_.setReg(UC_X86_REG_AX, done);
         s_.dosOk();
-      } else {
+      } else if (!s_.retryAfterKey) {
         s_.dosError(error);
       }
       return;
@@ -91,7 +93,7 @@ void Dos::int21() {
       if (files_.write(uint16_t(bx), dsdx, uint16_t(cx), done, error)) {
         s_.setReg(UC_X86_REG_AX, done);
         s_.dosOk();
-      } else {
+      } else if (!s_.retryAfterKey) {
         s_.dosError(error);
       }
       return;
@@ -160,8 +162,10 @@ void Dos::exec() {
   for (uint8_t i = 0; i < length; ++i) tail += char(s_.read8(tailAt + 1 + i));
   if (upper(program) == kComspec && upper(trimmed(tail)) == "/C PAUSE") {
     uint16_t done = 0, error = 0;  // the child's standard output is the program's
-    files_.writeBytes(1, "Press any key to continue . . .", done, error);
-    if (!bios_.takeKey()) return s_.fail("\"pause\" waits for a key and --keys has none left");
+    if (!pausePrompted_) files_.writeBytes(1, "Press any key to continue . . .", done, error);
+    pausePrompted_ = true;
+    if (!s_.key(true, "\"pause\"")) return;  // back here once the key is in the buffer
+    pausePrompted_ = false;
     files_.writeBytes(1, "\r\n", done, error);
     childReturn_ = 0;  // normal termination, code 0
     s_.setReg(UC_X86_REG_AX, 0);

@@ -43,6 +43,7 @@ class Dos {
   DosFiles files_;
   uint16_t psp_ = 0;
   uint16_t childReturn_ = 0;  // AH termination type, AL code
+  bool pausePrompted_ = false;  // "pause" wrote its prompt and waits for the key
 };
 
 }  // namespace pcsim

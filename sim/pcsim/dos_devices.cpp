@@ -20,12 +20,11 @@ DosDevices::DosDevices(Session& s, Bios& bios) : s_(s), bios_(bios) {}
 // none of its own.
 bool DosDevices::criticalError(const std::string& what, uint16_t& error) {
   for (;;) {
-    bios_.teletypeText("\r\n" + what + "\r\nAbort, Retry, Ignore, Fail?");
-    std::optional<uint16_t> key = bios_.takeKey();
-    if (!key) {
-      s_.fail("the critical-error prompt (" + what + ") waits for a key and --keys has none left");
-      return false;
-    }
+    if (!prompted_) bios_.teletypeText("\r\n" + what + "\r\nAbort, Retry, Ignore, Fail?");
+    prompted_ = true;
+    std::optional<uint16_t> key = s_.key(true, "the critical-error prompt (" + what + ")");
+    if (!key) return false;  // the call runs again once the key is there, or the run ended
+    prompted_ = false;
     char answer = char(std::toupper(uint8_t(*key)));
     bios_.teletypeText(std::string(1, char(uint8_t(*key))) + "\r\n");
     switch (answer) {
@@ -37,10 +36,8 @@ bool DosDevices::criticalError(const std::string& what, uint16_t& error) {
       case 'F':
         error = kErrFailOnInt24;
         return false;
-      case 'R':
-        continue;  // the port still does not answer
-      default:
-        continue;  // DOS asks again
+      default:  // Retry (the port still does not answer) or a key DOS does not take: asked again
+        continue;
     }
   }
 }
@@ -65,27 +62,24 @@ bool DosDevices::write(DosDevice device, ConRoute route, const std::string& byte
 }
 
 bool DosDevices::readConLine() {
-  std::string line;
   for (;;) {
-    std::optional<uint16_t> key = bios_.takeKey();
-    if (!key) {
-      s_.fail("reading CON waits for a key and --keys has none left");
-      return false;
-    }
+    std::optional<uint16_t> key = s_.key(true, "reading CON");
+    if (!key) return false;  // the call runs again once the key is there, or the run ended
     char c = char(uint8_t(*key));
     if (uint8_t(c) == kEnterChar) break;
     if (c == '\b') {
-      if (!line.empty()) {
-        line.pop_back();
+      if (!typing_.empty()) {
+        typing_.pop_back();
         bios_.teletypeText("\b \b");
       }
       continue;
     }
-    line += c;
+    typing_ += c;
     bios_.teletypeText(std::string(1, c));
   }
   bios_.teletypeText("\r\n");
-  conLine_ = line + "\r\n";
+  conLine_ = typing_ + "\r\n";
+  typing_.clear();
   return true;
 }
 

@@ -36,7 +36,9 @@ class DosDevices {
  public:
   DosDevices(Session& session, Bios& bios);
   // Each returns true, or false with a DOS error code in error; the run may
-  // also end (Abort, or a harness error when a key is wanted and none is left).
+  // also end (Abort, or a harness error when a key is wanted and none is
+  // left), or the call wait for a key (Session::retryAfterKey: it runs
+  // again and the caller leaves the registers alone).
   bool write(DosDevice device, ConRoute route, const std::string& bytes, uint16_t& done, uint16_t& error);
   bool read(DosDevice device, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error);
 
@@ -49,6 +51,8 @@ class DosDevices {
   Session& s_;
   Bios& bios_;
   std::string conLine_;  // what a CON read has not yet handed over
+  std::string typing_;   // the line being typed, up to its Enter
+  bool prompted_ = false;  // the critical-error prompt stands and waits for its answer
 };
 
 }  // namespace pcsim

@@ -14,6 +14,10 @@ constexpr uint32_t kA20Bit = 0x100000;
 constexpr uint32_t kCr0Pe = 0x1;             // CR0.PE: protected mode
 constexpr uint64_t kTop = 0x100000000ull;    // 4 GB
 constexpr uint32_t kIgnoredMsr = 0xC0011FFF;  // an index the core's own WRMSR passes over
+constexpr uint32_t kFlagIf = 0x0200;          // EFLAGS.IF
+constexpr uint32_t kFlagTf = 0x0100;          // EFLAGS.TF
+constexpr uint8_t kIntOpcode = 0xCD;          // INT n: two bytes
+constexpr uint8_t kHltOpcode = 0xF4;
 
 std::string hex(uint64_t v, int digits) {
   char s[24];
@@ -106,9 +110,32 @@ void Emulator::run(const StartState& st) {
   // value, 0, would round every x87 result to 24 bits.
   s_.setReg(UC_X86_REG_FPCW, kFninitControlWord);
   uint64_t begin = Session::linear(st.cs, st.ip);
+  nextTick_ = s_.board.desc().timerPeriod;
   while (s_.end == End::Running) {
     uc_err e = uc_emu_start(uc_, begin, kTop, 0, 0);
     if (s_.end != End::Running) break;
+    if (s_.retryAfterKey) {  // a BIOS or DOS wait pressed a key: its INT runs again after IRQ1
+      s_.retryAfterKey = false;
+      resumeAt(currentInsn_);  // the INT itself
+      redoAt_ = currentInsn_;
+      s_.redoingService = true;
+      // The service waits with interrupts enabled: whatever the controller
+      // presents comes now, the timer before the keyboard.
+      if (!s_.board.pic().pending()) {
+        s_.fail("the program waits for a key with the keyboard interrupt (IRQ1) held back at the interrupt controller");
+        break;
+      }
+      deliverInterrupt();
+      begin = currentLinear();
+      continue;
+    }
+    if (interruptDue_) {
+      interruptDue_ = false;
+      resumeAt(currentInsn_);  // the instruction not yet executed
+      deliverInterrupt();
+      begin = currentLinear();
+      continue;
+    }
     if (e == UC_ERR_OK && currentLinear() == kResetVector) {
       s_.board.warmRestart(s_.options.drives.at('C'));  // the firmware reads from the boot drive
       s_.restart();
@@ -118,9 +145,49 @@ void Emulator::run(const StartState& st) {
       s_.fail(std::string(uc_strerror(e)));
       break;
     }
-    // The core stopped by itself: a HLT with interrupts that never come.
+    // The core stopped by itself behind a HLT. With interrupts enabled and
+    // the timer running, the next tick wakes the processor.
+    uint32_t at = currentLinear();
+    bool halted = at > 0 && s_.board.memory().read8(at - 1) == kHltOpcode;
+    uint32_t period = s_.board.desc().timerPeriod;
+    if (halted && (s_.reg(UC_X86_REG_EFLAGS) & kFlagIf) && period && !s_.board.pic().masked(sim::kIrqTimer)) {
+      s_.board.pic().raise(sim::kIrqTimer);
+      nextTick_ = s_.instructions + period;
+      if (s_.board.pic().pending()) {
+        deliverInterrupt();
+        begin = currentLinear();
+        continue;
+      }
+    }
     s_.fail("the processor halted");
   }
+}
+
+// IP for a linear address in CS. The core, stopped from a hook, may leave
+// IP as the linear address of the place it stopped at.
+void Emulator::resumeAt(uint32_t linear) {
+  s_.setReg(UC_X86_REG_IP, (linear - (s_.reg(UC_X86_REG_CS) & 0xFFFF) * 16) & 0xFFFF);
+}
+
+// The processor takes the controller's interrupt as real mode does: FLAGS,
+// CS and IP onto the stack, IF and TF cleared, CS:IP from the vector table.
+void Emulator::deliverInterrupt() {
+  sim::Pic& pic = s_.board.pic();
+  std::optional<uint8_t> irq = pic.pending();
+  uint8_t vector = pic.acknowledge();
+  if (irq == sim::kIrqTimer) ++s_.timerInterrupts;
+  else if (irq == sim::kIrqKeyboard) ++s_.keyboardInterrupts;
+  uint32_t flags = s_.reg(UC_X86_REG_EFLAGS);
+  uint16_t cs = uint16_t(s_.reg(UC_X86_REG_CS)), ip = uint16_t(s_.reg(UC_X86_REG_IP));
+  uint16_t ss = uint16_t(s_.reg(UC_X86_REG_SS)), sp = uint16_t(s_.reg(UC_X86_REG_SP));
+  for (uint16_t word : {uint16_t(flags), cs, ip}) {
+    sp = uint16_t(sp - 2);
+    s_.board.write16(Session::linear(ss, sp), word);
+  }
+  s_.setReg(UC_X86_REG_SP, sp);
+  s_.setReg(UC_X86_REG_EFLAGS, flags & ~(kFlagIf | kFlagTf));
+  s_.setReg(UC_X86_REG_CS, s_.read16(uint32_t(vector) * 4 + 2));
+  s_.setReg(UC_X86_REG_IP, s_.read16(uint32_t(vector) * 4));
 }
 
 uint32_t Emulator::currentLinear() const {
@@ -210,19 +277,47 @@ void Emulator::onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
     e.fsLoadPending_ = false;
   }
   e.currentInsn_ = uint32_t(address);
-  s.trail[s.trailNext++ % Session::kTrail] = Session::Step{uint16_t(s.reg(UC_X86_REG_CS)), uint32_t(address)};
-  if (s.instructions >= s.options.maxInstructions) {
-    s.fail("the instruction limit of " + std::to_string(s.options.maxInstructions) + " was reached");
+  bool bios = address >= kBiosCodeBase && address < kBiosCodeEnd;
+  if (!bios) e.tick();
+  bool shadow = e.shadow_;  // the instruction after STI, MOV SS or POP SS runs first
+  e.shadow_ = false;
+  if (!shadow && s.board.pic().pending() && (s.reg(UC_X86_REG_EFLAGS) & kFlagIf)) {
+    // On a PC the interrupt would now go through the real-mode vector
+    // table as if it were an interrupt descriptor table.
+    if (s.reg(UC_X86_REG_CR0) & kCr0Pe) return s.fail("hardware interrupt in protected mode");
+    e.interruptDue_ = true;
+    uc_emu_stop(e.uc_);
     return;
   }
-  ++s.instructions;
+  s.trail[s.trailNext++ % Session::kTrail] = Session::Step{uint16_t(s.reg(UC_X86_REG_CS)), uint32_t(address)};
+  if (bios) {
+    ++s.biosInstructions;
+  } else if (e.redoAt_ == address) {
+    e.redoAt_ = kNoAddress;  // a service's INT run again after a key press counts once
+  } else {
+    if (s.instructions >= s.options.maxInstructions) {
+      s.fail("the instruction limit of " + std::to_string(s.options.maxInstructions) + " was reached");
+      return;
+    }
+    ++s.instructions;
+  }
   const Insn& insn = e.decodeAt(uint32_t(address));
   if (!insn.valid) return s.fail("undecodable instruction");
   if (!insn.on386) return s.fail("an instruction that a 386 lacks");
   if (insn.memCount) e.checkOperands(insn);
   if (s.end != End::Running) return;
   e.fsLoadPending_ = insn.loadsFs;
+  e.shadow_ = insn.holdsInterrupts;
   if (insn.rdmsr || insn.wrmsr) e.serveMsr(insn);
+}
+
+// The timer counts the program's own instructions: every period of them
+// raises IRQ0 once.
+void Emulator::tick() {
+  uint32_t period = s_.board.desc().timerPeriod;
+  if (!period || s_.instructions < nextTick_) return;
+  s_.board.pic().raise(sim::kIrqTimer);
+  nextTick_ += period;
 }
 
 void Emulator::onInterrupt(uc_engine*, uint32_t vector, void* self) {

@@ -11,6 +11,14 @@
 // checked against its segment's limit before the instruction runs; with the
 // A20 gate off, an access with address bit 20 set ends the run (a real
 // machine would silently reach the first megabyte).
+//
+// Hardware interrupts: before each instruction the timer may raise IRQ0 and
+// the interrupt controller may present a request; with IF set the core
+// stops, the interrupt is taken through the real-mode vector table and the
+// run goes on in the handler. With CR0.PE set as well the run ends (a PC
+// would take the real-mode table for an IDT). Instructions of the BIOS's
+// handlers (kBiosCodeBase..kBiosCodeEnd) are counted apart from the
+// program's own.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+#include "sim/pcsim/bios.h"
 #include "sim/pcsim/decoder.h"
 #include "sim/pcsim/session.h"
 
@@ -64,6 +73,9 @@ class Emulator {
   void finishMsr();
   void checkOperands(const Insn& insn);
   uint32_t currentLinear() const;
+  void tick();
+  void deliverInterrupt();
+  void resumeAt(uint32_t linear);
 
   Session& s_;
   uc_engine* uc_ = nullptr;
@@ -77,6 +89,11 @@ class Emulator {
   };
   std::optional<MsrFixup> msrFixup_;
   uint32_t currentInsn_ = 0;  // linear address of the instruction being executed
+  uint64_t nextTick_ = 0;      // the program instruction count at which the timer raises IRQ0
+  bool shadow_ = false;        // the last instruction holds interrupts back for one more
+  bool interruptDue_ = false;  // the core stopped to take an interrupt
+  static constexpr uint64_t kNoAddress = ~0ull;
+  uint64_t redoAt_ = kNoAddress;  // an INT that runs again after the keyboard interrupt
   struct RomWrite {
     uint32_t address;
     std::vector<uint8_t> old;

@@ -9,16 +9,11 @@ namespace pcsim {
 
 namespace {
 constexpr uint32_t kPspParas = 0x10;        // 256 bytes
-constexpr uint16_t kIretStub = 0x0070;      // segment of an IRET that every vector points at
 constexpr uint32_t kMaxTail = 126;          // command tail characters before the CR
 constexpr uint32_t kTicksAtNoon = 786522;  // the first tick at or after noon
 
 void setUpBiosArea(Session& s) {
-  for (uint32_t v = 0; v < 256; ++v) {  // IVT: every vector at an IRET
-    s.write16(v * 4, 0x0000);
-    s.write16(v * 4 + 2, kIretStub);
-  }
-  s.write8(uint32_t(kIretStub) * 16, 0xCF);  // IRET
+  installBiosHandlers(s);
   s.write16(0x410, 0x0021);  // equipment: 80x25 colour, coprocessor... as most 386 boards report
   s.write16(0x413, 640);     // conventional memory in KB
   s.write8(0x449, 0x03);     // video mode

@@ -63,6 +63,7 @@ bool Machine::build(const Options& options, std::string& error) {
 void Machine::run(const std::function<void()>& int21) {
   emulator_->setInterruptHandler([this, int21](uint8_t vector) {
     switch (vector) {
+      case 0x09: return bios_->int09();
       case 0x10: return bios_->int10();
       case 0x16: return bios_->int16();
       case 0x20: return dos_->int20();

@@ -90,7 +90,9 @@ json report(Session& s) {
   } else {
     r["firmware"] = nullptr;
   }
-  r["instructions"] = s.instructions;
+  r["instructions"] = s.instructions;  // the program's own
+  r["biosInstructions"] = s.biosInstructions;  // in the BIOS's interrupt handlers
+  r["interrupts"] = {{"timer", s.timerInterrupts}, {"keyboard", s.keyboardInterrupts}};
   r["dosReadBytes"] = s.dosReadBytes;
   r["dosCalls"] = s.dosCalls;
   r["a20"] = b.a20();

@@ -48,6 +48,29 @@ void Session::restart() {
   if (uc) uc_emu_stop(uc);
 }
 
+std::optional<uint16_t> Session::key(bool remove, const std::string& waiter) {
+  auto fromBuffer = [this, remove] { return remove ? board.popKey() : board.peekKey(); };
+  if (auto k = fromBuffer()) return k;
+  sim::KeyboardController& kbc = board.kbc();
+  if (!kbc.keyWaiting()) {
+    if (typedKeys.empty()) {
+      if (!waiter.empty()) fail(waiter + " waits for a key and --keys has none left");
+      return std::nullopt;
+    }
+    uint16_t next = typedKeys.front();
+    typedKeys.pop_front();
+    if (!kbc.present()) {
+      board.pushKey(next);
+      return fromBuffer();
+    }
+    kbc.press(next);
+    board.pic().raise(sim::kIrqKeyboard);
+  }
+  retryAfterKey = true;
+  if (uc) uc_emu_stop(uc);
+  return std::nullopt;
+}
+
 uint32_t Session::reg(int id) const {
   uint32_t v = 0;
   uc_reg_read(uc, id, &v);

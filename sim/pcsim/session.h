@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,10 @@ class Session {
 
   std::deque<uint16_t> typedKeys;  // from --keys, after the BIOS buffer
 
-  uint64_t instructions = 0;
+  uint64_t instructions = 0;      // the program's own
+  uint64_t biosInstructions = 0;  // in the BIOS's interrupt handlers
+  uint64_t timerInterrupts = 0;   // IRQ0 taken by the processor
+  uint64_t keyboardInterrupts = 0;  // IRQ1 taken
   uint64_t dosCalls = 0;
   uint64_t dosReadBytes = 0;
   uint64_t dosWriteBytes = 0;  // to files, not devices
@@ -69,6 +73,18 @@ class Session {
   End end = End::Running;
   int exitCode = 0;
   std::string error;  // harness error, one line
+
+  // The next key from the BIOS buffer for a BIOS or DOS service (remove:
+  // taken, else only looked at). With the buffer empty the next typed key
+  // goes down: the keyboard controller raises IRQ1, and the service's INT
+  // runs again once the BIOS's keyboard handler has stored the key; the
+  // service then gets nullopt and returns at once. Without a controller the
+  // BIOS reads its keyboard itself and the key comes at once. With no typed
+  // key left: nullopt, and for a service that waits the run ends with
+  // waiter named; one that only looks carries on without a key.
+  std::optional<uint16_t> key(bool remove, const std::string& waiter);
+  bool retryAfterKey = false;    // the emulator goes back to the INT
+  bool redoingService = false;   // the INT now served is such a second run
 
   // Where the processor is, as "CS:IP (linear): instruction"; set by the emulator.
   std::function<std::string()> locate;

@@ -206,6 +206,38 @@ TEST(PcsimDos, CharacterDevicesAsDosWithoutTheHardware) {
   EXPECT_NE(noKey.err.find("critical-error prompt"), std::string::npos) << noKey.err;
 }
 
+// The timer's interrupt (dos/irq.S): a tick that comes due while interrupts
+// are off waits at the controller and is taken after STI through the
+// vector table (the BIOS's INT 08h, which calls the program's INT 1Ch);
+// HLT waits for the next one. Interrupts on inside the protected-mode
+// window stop the run; without a timer HLT never ends.
+TEST(PcsimInterrupts, TimerTicksThroughTheVectorTableAndNeverInProtectedMode) {
+  Workspace w;
+  w.putProgram("IRQ.EXE", "IRQ.EXE");
+  w.putProgram("STIPM.EXE", "STIPM.EXE");
+  Result r = w.run(kDemo, {"--quiet"}, "C:\\IRQ.EXE");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(splitLines(r.report["stdout"]), (std::vector<std::string>{"00000001", "00000001", "00000002"}));
+  EXPECT_EQ(r.report["interrupts"]["timer"], 2);  // two periods passed with interrupts off: one tick kept
+  EXPECT_EQ(r.report["interrupts"]["keyboard"], 0);
+  EXPECT_EQ(r.report["biosInstructions"], 2 * 13);  // INT 08h's handler; the program's INT 1Ch counts as its own
+
+  Result pm = w.run(kDemo, {"--quiet"}, "C:\\STIPM.EXE");
+  EXPECT_EQ(pm.status, 2);
+  EXPECT_NE(pm.err.find("hardware interrupt in protected mode at "), std::string::npos) << pm.err;
+  EXPECT_NE(pm.err.find("and al, 0xfe"), std::string::npos) << pm.err;  // STI holds it back for one instruction
+  EXPECT_EQ(pm.report["interrupts"]["timer"], 0);
+
+  std::string noTimer = w.writeBoard("[timer]\nperiod = 0\n");
+  Result still = w.run(noTimer, {"--quiet"}, "C:\\IRQ.EXE");
+  EXPECT_EQ(still.status, 2);
+  EXPECT_NE(still.err.find("the processor halted"), std::string::npos) << still.err;
+  EXPECT_EQ(splitLines(still.report["stdout"]), (std::vector<std::string>{"00000000", "00000000"}));
+  Result stiWithoutTimer = w.run(noTimer, {"--quiet"}, "C:\\STIPM.EXE");  // nothing comes due
+  EXPECT_EQ(stiWithoutTimer.status, 2);
+  EXPECT_NE(stiWithoutTimer.err.find("halted"), std::string::npos) << stiWithoutTimer.err;
+}
+
 TEST(PcsimKeyboard, BufferFirstThenTypedKeysThenAHarnessError) {
   Workspace w;
   w.putProgram("KEYS.EXE", "KEYS.EXE");
@@ -215,6 +247,11 @@ TEST(PcsimKeyboard, BufferFirstThenTypedKeysThenAHarnessError) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("--keys has none left"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("int 0x16"), std::string::npos) << r.err;
+  EXPECT_EQ(r.report["interrupts"]["keyboard"], 2);  // each typed key came through IRQ1 and the BIOS's INT 09h
+  std::string noKbc = w.writeBoard("[kbc]\npresent = false\n");
+  Result usb = w.run(noKbc, {"--quiet", "--keys", "a\\r"}, "C:\\KEYS.EXE");  // the BIOS reads its keyboard itself
+  EXPECT_EQ(splitLines(usb.report["stdout"]), splitLines(r.report["stdout"]));
+  EXPECT_EQ(usb.report["interrupts"]["keyboard"], 0);
 }
 
 TEST(PcsimProcessor, ModelSpecificRegistersAndCpuidComeFromTheBoard) {

@@ -1,0 +1,41 @@
+// The master 8259A interrupt controller at 20h/21h, as the BIOS leaves it:
+// IRQ0..7 on vectors 08h..0Fh, fully nested (IRQ0 first), edge-triggered,
+// no automatic end of interrupt. A request waits in the request register
+// until the processor takes it (interrupts enabled); the in-service bit it
+// then sets holds back every request of the same or lower priority until
+// the handler writes an end of interrupt (20h to port 20h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace sim {
+
+constexpr uint16_t kPicCommand = 0x20;  // OCW2/OCW3 (write), IRR or ISR (read)
+constexpr uint16_t kPicData = 0x21;     // interrupt mask register
+constexpr uint8_t kPicEoi = 0x20;       // OCW2: non-specific end of interrupt
+constexpr uint8_t kPicFirstVector = 0x08;
+constexpr uint8_t kIrqTimer = 0;
+constexpr uint8_t kIrqKeyboard = 1;
+
+class Pic {
+ public:
+  void raise(uint8_t irq) { irr_ |= uint8_t(1u << irq); }
+  // The IRQ the controller would present now, if any.
+  std::optional<uint8_t> pending() const;
+  // The processor takes the pending IRQ (INTA): its vector.
+  uint8_t acknowledge();
+  bool masked(uint8_t irq) const { return (imr_ >> irq) & 1; }
+
+  uint8_t read(uint16_t port) const;
+  void write(uint16_t port, uint8_t value);
+
+ private:
+  uint8_t irr_ = 0;     // requests
+  uint8_t isr_ = 0;     // in service
+  uint8_t imr_ = 0xB8;  // masked as a BIOS leaves it: IRQ3, 4, 5, 7 (no serial ports, printer, ...)
+  bool readIsr_ = false;
+  int initWords_ = 0;   // ICW2..ICW4 still to come after an ICW1
+};
+
+}  // namespace sim
