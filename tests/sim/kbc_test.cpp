@@ -67,6 +67,50 @@ TEST(KeyboardController, InputBufferShowsFullAfterEachByteThenClears) {
   EXPECT_EQ(board.kbc().writesWhileBusy(), 1);
 }
 
+// The board sets how long the controller stays busy; a byte written before
+// it is ready is lost, so the output port never sees it.
+TEST(KeyboardController, BusyForTheBoardsStatusReadsAndLosesBytesWrittenMeanwhile) {
+  sim::BoardSpec desc;
+  desc.kbcBusyReads = 5;
+  sim::Board board(desc);
+  board.out(kKbcCommand, 1, 0xD1);
+  int busy = 0;
+  while (board.in(kKbcCommand, 1) & kKbcInputFull) ++busy;
+  EXPECT_EQ(busy, 5);
+  board.out(kKbcData, 1, 0xDF);
+  board.out(kKbcCommand, 1, 0xFF);  // not waited for: lost
+  EXPECT_TRUE(board.a20());
+  EXPECT_EQ(board.kbc().writesWhileBusy(), 1);
+  EXPECT_EQ(board.kbc().commands(), 1);
+
+  sim::Board hasty(desc);  // D1h, then DFh at once: the output port never hears of it
+  hasty.out(kKbcCommand, 1, 0xD1);
+  hasty.out(kKbcData, 1, 0xDF);
+  EXPECT_FALSE(hasty.a20());
+  EXPECT_EQ(hasty.kbc().outputPortWrites(), 0);
+}
+
+// After D1h the next byte at 60h is the output port, whoever writes it: a
+// keyboard command from an interrupt handler (EDh, set the LEDs) between
+// D1h and the program's byte switches A20 off (bit 1 of EDh is clear).
+TEST(KeyboardController, AfterD1hTheNextDataByteIsTheOutputPortWhoeverWritesIt) {
+  sim::Board board;
+  board.kbc().setA20(true);
+  ASSERT_TRUE(drive(board, {{kKbcCommand, 0xD1}, {kKbcData, 0xED}, {kKbcData, 0xDF}}));
+  EXPECT_EQ(board.kbc().outputPort(), 0xED);
+  EXPECT_FALSE(board.a20());
+}
+
+// A key press: the scan code waits at 60h (status bit 0) until read.
+TEST(KeyboardController, KeyPressWaitsInTheOutputBuffer) {
+  sim::Board board;
+  EXPECT_TRUE(board.kbc().press(0x1E61));  // 'a'
+  EXPECT_NE(board.in(kKbcCommand, 1) & sim::kKbcOutputFull, 0u);
+  EXPECT_EQ(board.in(kKbcData, 1), 0x1Eu);
+  EXPECT_EQ(board.in(kKbcCommand, 1) & sim::kKbcOutputFull, 0u);
+  EXPECT_EQ(board.kbc().lastKey(), 0x1E61);
+}
+
 TEST(KeyboardController, AbsentControllerReadsAllBitsSetAndIgnoresWrites) {
   sim::BoardSpec desc;
   desc.kbcPresent = false;

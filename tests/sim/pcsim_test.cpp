@@ -104,6 +104,25 @@ TEST(PcsimBigRealMode, FlatReadAfterADosReadOnABoardWhoseCacheResetsLimits) {
   EXPECT_EQ(cached.report["flatSegmentLoaded"], false);
 }
 
+// A slow keyboard controller: BIGREAL.EXE waits up to 65536 status reads
+// before each byte, enough for the sample's 20000; a controller slower than
+// that still has the D1h when the output-port byte comes, and loses it.
+TEST(PcsimBigRealMode, SlowKeyboardControllerLosesTheByteOfAnImpatientProgram) {
+  sim::Board demo = boardFrom(kDemo);
+  Workspace w;
+  w.putProgram("BIGREAL.EXE", "BIGREAL.EXE");
+  Result slow = w.run(kBoards + "slow-kbc.toml", {"--quiet"}, "C:\\BIGREAL.EXE");
+  EXPECT_EQ(slow.status, 0) << slow.err;
+  EXPECT_EQ(slow.report["kbcWritesWhileBusy"], 0);
+  std::string slower = w.writeBoard("[firmware]\nmodel = \"DEMO-BOARD\"\n[pci]\necam_base = 0xE0000000\n"
+                                    "[kbc]\nbusy_reads = 70000\n");
+  Result lost = w.run(slower, {"--quiet"}, "C:\\BIGREAL.EXE");
+  EXPECT_EQ(lost.status, 2);
+  EXPECT_NE(lost.err.find("A20 gate off"), std::string::npos) << lost.err;
+  EXPECT_EQ(lost.report["kbcWritesWhileBusy"], 1);
+  EXPECT_EQ(lost.report["a20"], false);
+}
+
 TEST(PcsimFiles, DosServicesAndTheDiskFaultsOfTheBoard) {
   // Carry flag in bit 16, AX below: one line per step of dos/files.S.
   const std::vector<std::string> normal = {
