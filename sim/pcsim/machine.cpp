@@ -1,5 +1,8 @@
 #include "sim/pcsim/machine.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -10,10 +13,31 @@
 
 namespace pcsim {
 
+bool canWriteFile(const std::string& path, std::string& why) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) why = "it is not a plain file";
+    else if (access(path.c_str(), W_OK) != 0) why = "it is read-only";
+    else return true;
+    return false;
+  }
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) why = "its folder does not exist";
+  else if (access(folder.c_str(), W_OK | X_OK) != 0) why = "its folder cannot be written";
+  else return true;
+  return false;
+}
+
 bool Machine::build(const Options& options, std::string& error) {
   sim::BoardSpec desc;
   if (!sim::loadBoardFile(options.boardFile, desc, error)) return false;
   if (!options.nvramFile.empty()) desc.nvramFile = options.nvramFile;
+  std::string why;
+  if (!desc.nvramFile.empty() && !canWriteFile(desc.nvramFile, why)) {
+    error = "the nvram file " + desc.nvramFile + " cannot be written: " + why;
+    return false;
+  }
   try {
     board_ = std::make_unique<sim::Board>(desc);
   } catch (const std::invalid_argument& e) {

@@ -20,6 +20,11 @@ namespace pcsim {
 constexpr int kHarnessError = 2;  // exit status of a run the harness could not carry through
 constexpr int kRestarted = 100;   // exit status after the program's warm restart
 
+// Whether pcsim can write a host file there: an existing regular file that
+// may be written, or a new name in a folder that may be written. False with
+// the reason.
+bool canWriteFile(const std::string& path, std::string& why);
+
 class Machine {
  public:
   // False with error set when the board file, the program or the core fails.

@@ -10,6 +10,7 @@
 //
 // Exit status: the program's DOS exit code; 100 after a warm restart; 2 for
 // a harness error, with one line on stderr naming the place.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -114,12 +115,28 @@ int main(int argc, char** argv) {
   pcsim::Options options;
   bool quiet = false;
   std::string error;
+  // A report from an earlier run never stays behind: this run writes its
+  // own, from the start when the harness stops before the program does.
+  auto stopBeforeStart = [&options](const std::string& reason) {
+    if (!options.reportFile.empty()) {
+      std::ofstream out(options.reportFile, std::ios::trunc);
+      out << pcsim::notStartedJson(reason);
+    }
+    return harness(reason);
+  };
   if (!parseArgs(argc, argv, options, quiet, error)) {
     std::fputs(kUsage, stderr);
-    return harness(error);
+    return stopBeforeStart(error);
+  }
+  std::string why;
+  if (!options.reportFile.empty() && !pcsim::canWriteFile(options.reportFile, why)) {
+    struct stat st;  // an old report that cannot be written over does not stay to be taken for this run's
+    if (stat(options.reportFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(options.reportFile.c_str()) == 0)
+      why += "; the old report is removed";
+    return harness("the report cannot be written to " + options.reportFile + ": " + why);
   }
   pcsim::Machine machine;
-  if (!machine.build(options, error)) return harness(error);
+  if (!machine.build(options, error)) return stopBeforeStart(error);
   pcsim::Session& session = machine.session();
   session.echo = !quiet;
   session.colour = isatty(STDOUT_FILENO);
@@ -129,7 +146,11 @@ int main(int argc, char** argv) {
   if (!options.reportFile.empty()) {
     std::ofstream out(options.reportFile, std::ios::trunc);
     out << pcsim::reportJson(session);
-    if (!out) return harness("the report cannot be written to " + options.reportFile);
+    out.close();
+    if (!out) {
+      unlink(options.reportFile.c_str());  // no half report
+      return harness("the report cannot be written to " + options.reportFile);
+    }
   }
   if (machine.failed()) return harness(session.error);
   return machine.exitStatus();

@@ -30,6 +30,7 @@ std::string text(const std::string& bytes) {
 json report(Session& s) {
   sim::Board& b = s.board;
   json r;
+  r["started"] = true;
   r["exitCode"] = s.end == End::Exit ? json(s.exitCode) : json(nullptr);
   r["restart"] = b.restart() ? json{{"resetFlag", b.restart()->resetFlag}} : json(nullptr);
   r["harnessError"] = s.end == End::HarnessError ? json(s.error) : json(nullptr);
@@ -107,5 +108,14 @@ json report(Session& s) {
 }
 
 std::string reportJson(Session& s) { return report(s).dump(2) + "\n"; }
+
+std::string notStartedJson(const std::string& reason) {
+  json r;
+  r["started"] = false;
+  r["exitCode"] = nullptr;
+  r["restart"] = nullptr;
+  r["harnessError"] = reason;
+  return r.dump(2) + "\n";
+}
 
 }  // namespace pcsim

@@ -12,5 +12,7 @@ namespace pcsim {
 
 nlohmann::json report(Session& session);
 std::string reportJson(Session& session);
+// The report of a run that ended before the program started: why.
+std::string notStartedJson(const std::string& reason);
 
 }  // namespace pcsim

@@ -325,6 +325,45 @@ TEST(PcsimHarness, FaultsAndMistakesEndWithStatus2AndOneLine) {
   EXPECT_EQ(spin.report["exitCode"], nullptr);
 }
 
+// The report belongs to this run: written also when the harness stops
+// before the program starts (with the reason), and a report or nvram path
+// that cannot be written stops the run before the program starts.
+TEST(PcsimHarness, TheReportIsThisRunsAndUnwritablePathsStopTheRunFirst) {
+  Workspace w;
+  w.putProgram("SMI.EXE", "SMI.EXE");
+  std::string report = w.dir() + "/report.json";
+  testsupport::writeText(report, "{\"exitCode\": 0}");
+  Result early = w.run(kDemo, {"--report", report}, "C:\\NONE.EXE");
+  EXPECT_EQ(early.status, 2);
+  nlohmann::json stopped = nlohmann::json::parse(testsupport::readText(report));
+  EXPECT_EQ(stopped["started"], false);
+  EXPECT_EQ(stopped["exitCode"], nullptr);
+  EXPECT_NE(stopped["harnessError"].get<std::string>().find("not on the drive"), std::string::npos);
+
+  std::string nvram = w.dir() + "/nvram.json";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    const char* error;
+  } cases[] = {
+      {"report in a missing folder", {"--report", w.dir() + "/none/r.json"}, "the report cannot be written"},
+      {"report that is a folder", {"--report", w.dir()}, "not a plain file"},
+      {"nvram in a missing folder", {"--nvram", w.dir() + "/none/n.json"}, "the nvram file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> options = {"--quiet", "--keys", "x", "--nvram", nvram};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    Result r = w.run(kDemo, options, "C:\\SMI.EXE");
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(nvram)) << c.name << ": the program ran";
+  }
+  Result ran = w.run(kDemo, {"--quiet", "--keys", "x", "--nvram", nvram}, "C:\\SMI.EXE");
+  EXPECT_EQ(ran.status, 100) << ran.err;
+  EXPECT_EQ(ran.report["started"], true);
+  EXPECT_TRUE(std::filesystem::exists(nvram));
+}
+
 // The update program's last steps by hand (dos/smi.S): the SMI stores the
 // request, "pause" takes a key, the restart runs the update facility, and
 // the next run finds the new firmware.
