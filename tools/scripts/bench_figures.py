@@ -46,6 +46,8 @@ def main(exe, work):
     line("DOS calls", [str(runs[n]["dosCalls"]) for n in sizes])
     line("bytes read from disk", [str(runs[n]["dosReadBytes"]) for n in sizes])
     line("bytes written to disk", [str(runs[n]["fileWriteBytes"]) for n in sizes])
+    line("timer interrupts taken", [str(runs[n]["interrupts"]["timer"]) for n in sizes])
+    line("instructions of the BIOS's interrupt handlers (apart)", [str(runs[n]["biosInstructions"]) for n in sizes])
     ipb = {n: runs[n]["instructions"] / runs[n]["fileBytes"] for n in sizes}
     rpb = {n: runs[n]["dosReadBytes"] / runs[n]["fileBytes"] for n in sizes}
     line("instructions per byte of the file", [f"{ipb[n]:.3f}" for n in sizes], "≤ 6", ipb["16M"] <= 6)

@@ -37,6 +37,8 @@ def main(report, status):
         print(f"   update            refused: {u['reason']}")
     print(f"   run               {r['instructions']} instructions, {r['dosCalls']} DOS calls, "
           f"{r['dosReadBytes']} bytes read from disk; pcsim exit status {status}")
+    i = r["interrupts"]
+    print(f"   interrupts        {i['timer']} timer ticks and {i['keyboard']} key press taken through the vector table")
     fw = r["firmware"]
     print()
     print("== Board after the update: " + (f"firmware {fw['model']} {fw['version']} ({fw['date']})" if fw else "no firmware record"))
