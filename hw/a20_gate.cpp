@@ -23,6 +23,8 @@ static bool kbcReady() {
   return false;
 }
 
+bool FlatMemory::kbcAnswers() { return kbcReady(); }
+
 // After a wait has timed out the controller is absent or stuck: the
 // remaining bytes are not written, since nothing would take them.
 bool FlatMemory::enableA20() {

@@ -25,6 +25,10 @@ class FlatMemory {
   // command. False when the controller stopped taking bytes: the rest of
   // the sequence is then left out.
   bool enableA20();
+  // Reads the controller's status port only: true when its input buffer is
+  // empty within the same bound the A20 sequence waits, so that a board
+  // without a controller (the port reads FFh) answers false.
+  static bool kbcAnswers();
   // Gives FS its flat limit by a brief switch into protected mode. False,
   // touching nothing, when the processor already runs in protected mode.
   bool loadFlatSegment();

@@ -7,7 +7,7 @@ static const uint32_t AmdFamily10hNode = 0x12001022;  // device 1200h, vendor 10
 // The FlatMemory part has run by the time the body starts: A20 is on and FS
 // reaches all of physical memory, or a V86 monitor runs and nothing more is
 // touched.
-HwAccess::HwAccess()
+HwAccess::HwAccess(Setup setup)
     : mmConfigFound(0),
       mmConfigBase(NoMmConfigBase),
       configAddress(0),
@@ -16,5 +16,7 @@ HwAccess::HwAccess()
       mmConfigByteOffset(0) {
   if (state != FlatMemoryState::Open) return;
   discoverMmConfigBase();
-  if (readConfig32(0, NorthbridgeDevice, 0, 0) == AmdFamily10hNode) enableCf8ExtConfig();
+  if (setup == Setup::Program && amdFamily10hNode()) enableCf8ExtConfig();
 }
+
+bool HwAccess::amdFamily10hNode() { return readConfig32(0, NorthbridgeDevice, 0, 0) == AmdFamily10hNode; }

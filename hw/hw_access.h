@@ -11,11 +11,18 @@ class String;
 
 class HwAccess : public FlatMemory {
  public:
-  // A20 on, flat FS, memory-mapped configuration base discovered, and on an
-  // AMD family 10h processor the extended mechanism-#1 registers enabled.
-  // Under a V86 monitor none of it: state is ProtectedMode and the object
-  // must not be used.
-  HwAccess();
+  // What the construction sets up beyond A20 and the flat FS, which every
+  // use needs. Program: the update program's set-up, which on an AMD family
+  // 10h processor also enables the extended mechanism-#1 registers (an MSR
+  // write). ReadOnly: a look at the machine that leaves every register as
+  // it was; only the discovery of the configuration window runs.
+  enum class Setup : uint8_t { Program, ReadOnly };
+
+  // A20 on, flat FS, memory-mapped configuration base discovered, and for
+  // Setup::Program the extended registers enabled on AMD family 10h. Under
+  // a V86 monitor none of it: state is ProtectedMode and the object must
+  // not be used.
+  explicit HwAccess(Setup setup = Setup::Program);
 
   static constexpr uint32_t NotFound = 0xFFFFFFFF;   // search result without a match
   static constexpr uint16_t NoDevice = 0xFFFF;       // findDevice result without a match
@@ -169,6 +176,9 @@ class HwAccess : public FlatMemory {
   bool writeMsr(const CpuRegisters& regs);
   bool cpuid(CpuRegisters& regs);
   bool enableCf8ExtConfig();  // sets NB_CFG bit 46: mechanism #1 reaches 100h..FFFh
+  // Bus 0 device 18h function 0 is the first node of an AMD family 10h
+  // processor: the processor has NB_CFG (MSR C001001Fh).
+  bool amdFamily10hNode();
   bool clearNbCfgBit50();
   uint16_t pushKeystroke(uint16_t keyCode);  // scan code high, character low; returns AX
 };

@@ -32,6 +32,9 @@ uint32_t read(File* file, void* dst, uint32_t count);      // bytes delivered
 uint32_t write(File* file, const void* src, uint32_t count);  // bytes stored
 bool close(File* file);  // releases the file; false when data could not be stored
 bool remove(const char* path);
+// Gives the file from the name to; false when to exists already or from
+// does not (DOS renames, it never replaces).
+bool rename(const char* from, const char* to);
 
 // ---- Processor: I/O ports.
 uint8_t inb(uint16_t port);
@@ -55,6 +58,9 @@ void enterBigRealMode(const void* gdtr);
 void rdmsr(uint32_t msr, uint32_t& eax, uint32_t& edx);
 void wrmsr(uint32_t msr, uint32_t eax, uint32_t edx);
 void cpuid(uint32_t leaf, uint32_t& eax, uint32_t& ebx, uint32_t& ecx, uint32_t& edx);
+// True when the processor has CPUID: the ID flag (EFLAGS bit 21) can be
+// changed. A 386 and early 486s have neither.
+bool hasCpuid();
 
 // ---- Firmware.
 uint16_t pushKeystroke(uint16_t keyCode);  // INT 16h AH=05h; returns AX

@@ -1,11 +1,15 @@
 // Reading a board description from TOML into a BoardSpec.
 #include "sim/board_toml.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <toml++/toml.h>
 
+#include "sim/drive.h"
 #include "tools/common/input_file.h"
 
 namespace sim {
@@ -64,11 +68,28 @@ const toml::array* arrayOfTables(const toml::table& t, const char* key) {
   return n->as_array();
 }
 
-std::vector<uint8_t> readFile(const std::string& baseDir, const std::string& name) {
+bool isFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The file's path, or the path of the one file in baseDir whose name
+// differs from it only in case.
+std::string pathOf(const std::string& baseDir, const std::string& name) {
   std::string path = !name.empty() && name[0] == '/' ? name : baseDir + "/" + name;
+  struct stat st;
+  std::string matched;
+  int ignored = 0;
+  if (stat(path.c_str(), &st) != 0 && name.find('/') == std::string::npos &&
+      resolveDosPath(baseDir, name, false, matched, ignored))
+    return matched;
+  return path;
+}
+
+std::vector<uint8_t> readFile(const std::string& baseDir, const std::string& name) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!tool::readInput(path, bytes, error)) throw BadBoard(error);
+  if (!tool::readInput(pathOf(baseDir, name), bytes, error)) throw BadBoard(error);
   return bytes;
 }
 
@@ -161,18 +182,9 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
   }
   if (const toml::table* s = table(root, "smi")) {
     onlyKeys(*s, "smi.", {"handler", "status"});
-    static const std::pair<const char*, SmiBehaviour> kHandlers[] = {
-        {"store", SmiBehaviour::Store}, {"ignore", SmiBehaviour::Ignore}, {"busy-once", SmiBehaviour::BusyOnce},
-        {"busy", SmiBehaviour::Busy},   {"status", SmiBehaviour::Status}};
-    std::string h = text(*s, "handler", "store", "smi.");
-    bool known = false;
-    for (const auto& [name, behaviour] : kHandlers) {
-      if (h == name) {
-        desc.smiBehaviour = behaviour;
-        known = true;
-      }
-    }
-    if (!known) throw BadBoard("smi.handler \"" + h + "\" is not store, ignore, busy-once, busy or status");
+    std::string h = text(*s, "handler", "store", "smi."), error;
+    if (h.find('=') != std::string::npos || !parseSmiHandler(h, desc.smiBehaviour, desc.smiStatus, error))
+      throw BadBoard("smi.handler \"" + h + "\" is not store, ignore, busy-once, busy or status");
     desc.smiStatus = integer<uint8_t>(*s, "status", desc.smiStatus, "smi.", kU8);
   }
   if (const toml::table* n = table(root, "nvram")) {
@@ -198,6 +210,31 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
 
 }  // namespace
 
+bool parseSmiHandler(const std::string& text, SmiBehaviour& behaviour, uint8_t& status, std::string& error) {
+  static const std::pair<const char*, SmiBehaviour> kHandlers[] = {
+      {"store", SmiBehaviour::Store}, {"ignore", SmiBehaviour::Ignore}, {"busy-once", SmiBehaviour::BusyOnce},
+      {"busy", SmiBehaviour::Busy},   {"status", SmiBehaviour::Status}};
+  size_t equals = text.find('=');
+  std::string name = text.substr(0, equals);
+  for (const auto& [known, b] : kHandlers) {
+    if (name != known) continue;
+    if (equals != std::string::npos) {
+      const std::string value = text.substr(equals + 1);
+      char* end = nullptr;
+      unsigned long v = std::strtoul(value.c_str(), &end, 0);
+      if (b != SmiBehaviour::Status || value.empty() || *end || v > 0xFF) {
+        error = "only status takes a value, a byte: status=0x8E";
+        return false;
+      }
+      status = uint8_t(v);
+    }
+    behaviour = b;
+    return true;
+  }
+  error = "\"" + text + "\" is not store, ignore, busy-once, busy, status or status=N";
+  return false;
+}
+
 bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSpec& desc, std::string& error) {
   desc = BoardSpec();
   try {
@@ -215,7 +252,8 @@ bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSp
   return true;
 }
 
-bool loadBoardFile(const std::string& path, BoardSpec& desc, std::string& error) {
+bool loadBoardFile(const std::string& given, BoardSpec& desc, std::string& error) {
+  const std::string path = isFolder(given) ? pathOf(given, kFolderBoardFile) : given;
   std::string content;
   if (!tool::readInputText(path, content, error)) return false;
   size_t slash = path.rfind('/');

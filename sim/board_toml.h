@@ -20,15 +20,29 @@
 //                block_move_cache = true   (DOS file reads and writes leave 64 KB segment limits)
 //
 // An unknown key is an error, so a misspelt key does not go unnoticed.
+//
+// A board can also be a folder holding a board file named kFolderBoardFile
+// beside its raw files, as a capture of a machine gives it: loadBoardFile
+// takes the folder's path. A file named by the board is matched without
+// regard to case when no file has its exact name (a stick written by DOS
+// may show its short names in lower case).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "sim/board.h"
 
 namespace sim {
 
+constexpr const char* kFolderBoardFile = "BOARD.TOM";
+
 bool loadBoardFile(const std::string& path, BoardSpec& desc, std::string& error);
 bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSpec& desc, std::string& error);
+
+// A handler behaviour by its board-file name: "store", "ignore",
+// "busy-once", "busy" or "status"; "status=N" also sets the status byte.
+// False with the reason in error.
+bool parseSmiHandler(const std::string& text, SmiBehaviour& behaviour, uint8_t& status, std::string& error);
 
 }  // namespace sim

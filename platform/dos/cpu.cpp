@@ -40,4 +40,12 @@ void cpuid(uint32_t leaf, uint32_t& eax, uint32_t& ebx, uint32_t& ecx, uint32_t&
   x86::cpuid(leaf, eax, ebx, ecx, edx);
 }
 
+bool hasCpuid() {
+  uint32_t flags = x86::pushfl();
+  x86::popfl(flags ^ x86::F_ID);
+  uint32_t toggled = x86::pushfl();
+  x86::popfl(flags);
+  return ((toggled ^ flags) & x86::F_ID) != 0;
+}
+
 }  // namespace plat

@@ -236,6 +236,16 @@ bool remove(const char* path) {
   return !r.carry();
 }
 
+bool rename(const char* from, const char* to) {
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = 0x56;  // DOS: rename DS:DX to ES:DI; fails when ES:DI exists
+  r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(from));
+  r.di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(to));
+  intcall(0x21, &r, &r);
+  return !r.carry();
+}
+
 }  // namespace plat
 
 namespace dos {

@@ -12,6 +12,7 @@ constexpr uint32_t CR0_PE = 0x00000001;   // CR0 bit 0: protection enable
 constexpr uint16_t MSW_PE = 0x0001;       // machine status word bit 0: protected or V86 mode
 constexpr uint32_t F_CF = 0x00000001;     // EFLAGS carry: DOS and the BIOS report errors in it
 constexpr uint32_t F_IF = 0x00000200;     // EFLAGS interrupt enable
+constexpr uint32_t F_ID = 0x00200000;     // EFLAGS bit 21: changeable only where CPUID exists
 
 // Some processors guard model-specific registers behind an access code in
 // ESI and EDI; every RDMSR and WRMSR here carries these two values.

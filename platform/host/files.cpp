@@ -128,4 +128,13 @@ bool close(File* file) {
 
 bool remove(const char* path) { return std::remove(host::hostPathOf(path).c_str()) == 0; }
 
+bool rename(const char* from, const char* to) {
+  std::string source = host::hostPathOf(from), target = host::hostPathOf(to);
+  if (std::FILE* present = std::fopen(target.c_str(), "rb")) {  // DOS never replaces a file
+    std::fclose(present);
+    return false;
+  }
+  return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
 }  // namespace plat

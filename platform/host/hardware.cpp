@@ -152,6 +152,9 @@ void cpuid(uint32_t leaf, uint32_t& eax, uint32_t& ebx, uint32_t& ecx, uint32_t&
   edx = r.edx;
 }
 
+// The simulated processor always answers CPUID (from the board's CpuSpec).
+bool hasCpuid() { return true; }
+
 uint16_t pushKeystroke(uint16_t keyCode) {
   // INT 16h AH=05h: AL 00h stored, 01h buffer full; AH comes back as it went.
   bool stored = theBoard && theBoard->pushKey(keyCode);

@@ -112,6 +112,14 @@ void Dos::int21() {
       }
       return;
     }
+    case 0x56:  // rename DS:DX to ES:DI
+      if (files_.rename(path(), s_.readAsciiz(Session::linear(uint16_t(s_.reg(UC_X86_REG_ES)),
+                                                              uint16_t(s_.reg(UC_X86_REG_DI)))),
+                        error))
+        s_.dosOk();
+      else
+        s_.dosError(error);
+      return;
     case 0x48: {  // allocate BX paragraphs
       uint16_t seg = memory_.allocate(uint16_t(bx), psp_, error, largest);
       if (seg) {

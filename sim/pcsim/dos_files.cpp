@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace pcsim {
 
@@ -231,6 +232,21 @@ bool DosFiles::remove(const std::string& path, uint16_t& error) {
     return false;
   }
   if (free_ && r.path.drive == kFaultyDrive) *free_ += size;
+  return true;
+}
+
+bool DosFiles::rename(const std::string& from, const std::string& to, uint16_t& error) {
+  Resolved source, target;
+  if (!drives_.resolve(from, false, source, error) || !drives_.resolve(to, true, target, error)) return false;
+  if (source.path.drive != target.path.drive) {
+    error = kErrNotSameDevice;
+    return false;
+  }
+  if (source.path.device != DosDevice::None || target.path.device != DosDevice::None || source.directory ||
+      target.exists || ::rename(source.host.c_str(), target.host.c_str()) != 0) {
+    error = kErrAccessDenied;  // devices and directories are not renamed, nor is a file replaced
+    return false;
+  }
   return true;
 }
 

@@ -23,6 +23,7 @@ constexpr uint16_t kErrBadAccessMode = 0x0C;
 constexpr uint16_t kErrWriteFault = 0x1D;
 constexpr uint16_t kErrReadFault = 0x1E;
 constexpr uint16_t kErrSeek = 0x19;
+constexpr uint16_t kErrNotSameDevice = 0x11;
 
 class DosFiles {
  public:
@@ -38,6 +39,9 @@ class DosFiles {
   bool write(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error);
   bool writeBytes(uint16_t handle, const std::string& bytes, uint16_t& done, uint16_t& error);
   bool remove(const std::string& path, uint16_t& error);
+  // DOS renames within the drive and never replaces: an existing target is
+  // access denied.
+  bool rename(const std::string& from, const std::string& to, uint16_t& error);
   bool seek(uint16_t handle, uint8_t from, int32_t offset, uint32_t& position, uint16_t& error);
 
   // Standard output redirected as the command interpreter's ">" does it:

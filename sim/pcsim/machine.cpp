@@ -33,6 +33,11 @@ bool Machine::build(const Options& options, std::string& error) {
   sim::BoardSpec desc;
   if (!sim::loadBoardFile(options.boardFile, desc, error)) return false;
   if (!options.nvramFile.empty()) desc.nvramFile = options.nvramFile;
+  if (!options.smiHandler.empty() &&
+      !sim::parseSmiHandler(options.smiHandler, desc.smiBehaviour, desc.smiStatus, error)) {
+    error = "--smi-handler: " + error;
+    return false;
+  }
   std::string why;
   if (!desc.nvramFile.empty() && !canWriteFile(desc.nvramFile, why)) {
     error = "the nvram file " + desc.nvramFile + " cannot be written: " + why;

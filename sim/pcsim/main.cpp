@@ -1,9 +1,12 @@
 // pcsim: runs a DOS program on a simulated PC.
 //
 //   pcsim --board BOARD.toml --drive [L=]DIR... [--current-drive L] [--stdout DOSPATH]
-//         [--keys TEXT] [--report FILE] [--max-instructions N] [--nvram FILE] [--quiet]
-//         -- C:\PATH\PROG.EXE [ARGS...]
+//         [--keys TEXT] [--report FILE] [--max-instructions N] [--nvram FILE]
+//         [--smi-handler HANDLER] [--quiet] -- C:\PATH\PROG.EXE [ARGS...]
 //
+// --board takes a board file or a folder with one (a capture); --smi-handler
+// replaces the board's handler behaviour (store, ignore, busy-once, busy,
+// status or status=N).
 // --drive DIR is drive C:; --drive D=DIR adds drive D:, once per letter.
 // --stdout 'C:\LOG.TXT' redirects standard output as the command
 // interpreter's ">" does.
@@ -25,8 +28,10 @@ namespace {
 
 const char kUsage[] =
     "usage: pcsim --board BOARD.toml --drive [L=]DIR... [--current-drive L] [--stdout DOSPATH]\n"
-    "             [--keys TEXT] [--report FILE] [--max-instructions N] [--nvram FILE] [--quiet]\n"
-    "             -- C:\\PATH\\PROG.EXE [ARGS...]\n";
+    "             [--keys TEXT] [--report FILE] [--max-instructions N] [--nvram FILE]\n"
+    "             [--smi-handler HANDLER] [--quiet] -- C:\\PATH\\PROG.EXE [ARGS...]\n"
+    "BOARD.toml may be a folder holding BOARD.TOM (a capture); HANDLER is store, ignore,\n"
+    "busy-once, busy, status or status=N and replaces the board's [smi] handler.\n";
 
 int harness(const std::string& reason) {
   std::fprintf(stderr, "pcsim: %s\n", reason.c_str());
@@ -88,6 +93,7 @@ bool parseArgs(int argc, char** argv, pcsim::Options& o, bool& quiet, std::strin
     else if (a == "--keys") o.keys = v;
     else if (a == "--report") o.reportFile = v;
     else if (a == "--nvram") o.nvramFile = v;
+    else if (a == "--smi-handler") o.smiHandler = v;
     else if (a == "--max-instructions") {
       char* end = nullptr;
       o.maxInstructions = std::strtoull(v.c_str(), &end, 0);

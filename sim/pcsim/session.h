@@ -25,6 +25,7 @@ struct Options {
   std::string keys;         // keys typed, in order
   std::string reportFile;
   std::string nvramFile;    // overrides the board's [nvram] file
+  std::string smiHandler;   // overrides the board's [smi] handler: "ignore", "status=0x8E", ...
   uint64_t maxInstructions = 2000000000;  // then the run is a harness error
   std::string program;      // C:\PATH\PROG.EXE
   std::vector<std::string> args;

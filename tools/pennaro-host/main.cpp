@@ -3,7 +3,10 @@
 // program's logic quickly and under sanitizers; pcsim runs the real DOS
 // executable.
 //
-//   pennaro-host --board BOARD.toml --drive DIR -- C:\PATH\PROG.EXE [OPTIONS...]
+//   pennaro-host --board BOARD.toml --drive DIR [--smi-handler HANDLER] -- C:\PATH\PROG.EXE [OPTIONS...]
+//
+// --board takes a board file or a folder with one (a capture); --smi-handler
+// replaces the board's handler behaviour, as in pcsim.
 //
 // Exit status: the program's exit code; 100 after the warm restart; 2 for a
 // usage error or a board file or drive folder that cannot be used.
@@ -42,9 +45,15 @@ int main(int argc, char** argv) {
       "\n"
       "Exit status: the program's exit code; 100 after the warm restart; 2 for a\n"
       "usage error or a board file or drive folder that cannot be used.\n");
-  std::string boardFile, drive, program;
+  std::string boardFile, drive, program, smiHandler;
   std::vector<std::string> args;
-  app.add_option("--board", boardFile, "The board description (TOML)")->type_name("BOARD.toml")->required();
+  app.add_option("--board", boardFile, "The board description (TOML), or a folder holding BOARD.TOM (a capture)")
+      ->type_name("BOARD.toml")
+      ->required();
+  app.add_option("--smi-handler", smiHandler,
+                 "The SMI handler's behaviour, replacing the board's: store, ignore, busy-once, busy, status or "
+                 "status=N")
+      ->type_name("HANDLER");
   app.add_option("--drive", drive, "The host folder that plays drive C:")->type_name("DIR")->required();
   app.add_option("program", program, "The program's DOS path")->type_name("PROGRAM")->required();
   app.add_option("args", args, "The program's arguments")->type_name("ARGS");
@@ -54,6 +63,8 @@ int main(int argc, char** argv) {
   sim::BoardSpec desc;
   std::string error;
   if (!sim::loadBoardFile(boardFile, desc, error)) return refuse(error);
+  if (!smiHandler.empty() && !sim::parseSmiHandler(smiHandler, desc.smiBehaviour, desc.smiStatus, error))
+    return refuse("--smi-handler: " + error);
   if (!tool::checkInputFolder(drive, error)) return refuse(error);
   std::unique_ptr<sim::Board> made;
   try {
