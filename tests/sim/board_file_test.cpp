@@ -185,6 +185,51 @@ TEST(BoardFile, BoardFromRawFilesBehavesLikeTheMachineDumped) {
   EXPECT_EQ(board.read8(0xE0000), 0xFF);
 }
 
+// A capture is a folder: its board file BOARD.TOM names raw files beside
+// it, found whatever case the disk shows their names in.
+TEST(BoardFile, AFolderIsTheBoardItsBoardFileDescribes) {
+  TempDir dir;
+  std::vector<uint8_t> rom(0x20000, 0xFF);
+  sim::FirmwareRecord rec;
+  std::string error;
+  ASSERT_TRUE(sim::buildFirmwareRecord({"FOLDER-1", "P1.02", "2015/05/05", "1.00", 0}, rec, error));
+  std::memcpy(&rom[0x100], &rec, sizeof rec);
+  dir.write("rom.bin", rom);
+  sim::BoardSpec desc;
+  EXPECT_FALSE(sim::loadBoardFile(dir.path(), desc, error));
+  EXPECT_NE(error.find("BOARD.TOM"), std::string::npos) << error;
+  dir.write("board.tom", std::string("[[memory]]\naddress = 0xE0000\nfile = \"ROM.BIN\"\n"));
+  ASSERT_TRUE(sim::loadBoardFile(dir.path(), desc, error)) << error;
+  sim::Board board(desc);
+  ASSERT_TRUE(board.firmwareRecord().has_value());
+  EXPECT_EQ(sim::recordModel(*board.firmwareRecord()), "FOLDER-1");
+}
+
+TEST(BoardFile, HandlerBehavioursByName) {
+  struct Case {
+    const char* text;
+    bool ok;
+    sim::SmiBehaviour behaviour;
+    uint8_t status;
+  } cases[] = {
+      {"store", true, sim::SmiBehaviour::Store, 1},       {"ignore", true, sim::SmiBehaviour::Ignore, 1},
+      {"busy-once", true, sim::SmiBehaviour::BusyOnce, 1}, {"busy", true, sim::SmiBehaviour::Busy, 1},
+      {"status", true, sim::SmiBehaviour::Status, 1},     {"status=0x8E", true, sim::SmiBehaviour::Status, 0x8E},
+      {"status=3", true, sim::SmiBehaviour::Status, 3},   {"sometimes", false, {}, 1},
+      {"store=1", false, {}, 1},                          {"status=", false, {}, 1},
+      {"status=256", false, {}, 1},                       {"status=0x8Eh", false, {}, 1},
+  };
+  for (const Case& c : cases) {
+    sim::SmiBehaviour behaviour = sim::SmiBehaviour::Store;
+    uint8_t status = 1;
+    std::string error;
+    EXPECT_EQ(sim::parseSmiHandler(c.text, behaviour, status, error), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(behaviour, c.behaviour) << c.text;
+    EXPECT_EQ(status, c.status) << c.text;
+  }
+}
+
 TEST(BoardFile, RawRegionsGoOverGeneratedOnes) {
   TempDir dir;
   dir.write("zeros.bin", std::vector<uint8_t>(64, 0));
