@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/image_checks.h"
+#include "app/image_name.h"
 #include "app/messages.h"
 #include "app/program_copy.h"
 #include "app/request_path.h"
@@ -159,7 +160,10 @@ int runPennaro(int argc, char** argv) {
   if (!findPlaceOffsetInFile(file, &record)) failReleasingNothing(MsgNoPlaceOffset);
 
   RequestPlan plan = planRequest(programPath, openPath, record);
-  if (plan.copyNeeded && !isPlainFileName(imageNameOf(record))) failReleasingNothing(MsgBadImageName);
+  String imageName = imageNameOf(record);
+  if (plan.copyNeeded && !isImageName(imageName.text(), static_cast<size_t>(imageName.textLength()))) {
+    failReleasingNothing(MsgBadImageName);
+  }
   plat::stdoutLine(MsgCopying);
   if (plan.copyNeeded) {
     CopyResult copied = copyProgramFile(file, fileSize, plan.copyPath.text());

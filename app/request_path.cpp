@@ -1,4 +1,4 @@
-// The request path, the image name and the plain-name rule for the copy.
+// The request path and the image name for the copy.
 #include "app/request_path.h"
 
 String openPathOf(String programPath) {
@@ -14,19 +14,6 @@ String imageNameOf(const PlaceOffset& record) {
     ++n;
   }
   return String(record.ImageName, n);
-}
-
-bool isPlainFileName(const String& name) {
-  int16_t n = name.textLength();
-  if (n == 0) return false;
-  for (int16_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(name.text()[i]);
-    if (c < 0x20 || c == 0x7F) return false;  // control characters
-    if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '.' || c == ' ') {
-      return false;
-    }
-  }
-  return true;
 }
 
 RequestPlan planRequest(String programPath, const String& openPath, const PlaceOffset& record) {

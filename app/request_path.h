@@ -23,7 +23,4 @@ struct RequestPlan {
 
 // The image name: ImageName up to its first NUL, cut to 8 characters.
 String imageNameOf(const PlaceOffset& record);
-// A name that can only name a file in the root directory: not empty, and no
-// separator, drive colon, wildcard, full stop, blank or control character.
-bool isPlainFileName(const String& name);
 RequestPlan planRequest(String programPath, const String& openPath, const PlaceOffset& record);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/image_name.h"
 #include "app/request_path.h"
 #include "app/update_request.h"
 #include "fuzz_input.h"
@@ -71,13 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   String image = imageNameOf(record);
   FUZZ_CHECK(textOf(image) == name && isExact(image));
 
-  // A plain name can only name a file in the root: "\" + name + ".exe"
-  // holds one separator, one full stop and nothing a path could use.
-  bool plain = !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7F || std::strchr("\\/:*?. ", c) != nullptr;
-  });
-  FUZZ_CHECK(isPlainFileName(image) == plain);
+  // A name the rule takes can only name a plain file in the root:
+  // "\" + name + ".exe" holds one separator, one full stop, no byte DOS
+  // refuses or reads by code page, and no device.
+  if (isImageName(name.data(), name.size())) {
+    FUZZ_CHECK(!name.empty() && name.size() <= 8);
+    FUZZ_CHECK(std::none_of(name.begin(), name.end(), [](char c) {
+      unsigned char u = static_cast<unsigned char>(c);
+      return u <= 0x20 || u >= 0x7F || std::strchr("\\/:*?.\"<>|+;=[],", c) != nullptr;
+    }));
+    std::string u = upper(name);
+    FUZZ_CHECK(u != "CON" && u != "PRN" && u != "AUX" && u != "NUL" && u != "CLOCK$");
+    FUZZ_CHECK(!(u.size() == 4 && (u.compare(0, 3, "COM") == 0 || u.compare(0, 3, "LPT") == 0) &&
+                 u[3] >= '1' && u[3] <= '9'));
+  }
 
   RequestPlan plan = planRequest(programPath, openPath, record);
   std::string namePart = program;

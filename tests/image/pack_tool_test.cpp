@@ -91,6 +91,13 @@ TEST_F(PackTool, Refusals) {
       {args("PENNARO.EXE", "BIOS.BIN", "C:NEW"), "DOS base name"},
       {args("PENNARO.EXE", "BIOS.BIN", "NEW*"), "DOS base name"},
       {args("PENNARO.EXE", "BIOS.BIN", "NE\tW"), "DOS base name"},
+      {args("PENNARO.EXE", "BIOS.BIN", "A+B"), "DOS base name"},
+      {args("PENNARO.EXE", "BIOS.BIN", "A[1]"), "DOS base name"},
+      {args("PENNARO.EXE", "BIOS.BIN", "NEU\xC9"), "DOS base name"},
+      {args("PENNARO.EXE", "BIOS.BIN", "NUL"), "the name of a DOS device"},
+      {args("PENNARO.EXE", "BIOS.BIN", "con"), "the name of a DOS device"},
+      {args("PENNARO.EXE", "BIOS.BIN", "Com1"), "the name of a DOS device"},
+      {args("PENNARO.EXE", "BIOS.BIN", "clock$"), "the name of a DOS device"},
       // Usage errors: exit code 2.
       {{"--exe", dir_ + "PENNARO.EXE", "--image", dir_ + "BIOS.BIN", "--output", dir_ + "OUT.EXE"},
        "--name is missing", 2},

@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
                  "(\"$CN1368$\", 64 bytes, 8-bit sum 0)")
       ->type_name("FILE");
   app.add_option("--name", pack.name,
-                 "Place_Offset.ImageName: a DOS base name of 1 to 8 characters that the program takes; "
+                 "Place_Offset.ImageName: a DOS base name of 1 to 8 characters that the program takes "
+                 "(letters, digits, ! # $ % & ' ( ) - @ ^ _ ` { } ~; not a DOS device such as CON or NUL); "
                  "the program copies itself to \\NAME.exe when it does not lie in a root directory")
       ->type_name("NAME");
   app.add_option("--output", pack.output, "The shipped file; it appears only when everything succeeded")

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/image_checks.h"
+#include "app/image_name.h"
 #include "app/mz_header.h"
 #include "firmware/record_text.h"
 #include "platform/host/host.h"
@@ -91,21 +92,23 @@ bool checkWithTheProgramsSearches(const std::string& path, const PlaceOffset& ex
 }  // namespace
 
 bool validImageName(const std::string& name, std::string& error) {
-  static const char specials[] = "!#$%&'()-@^_`{}~";
-  if (name.empty() || name.size() > 8) {
-    error = "image name \"" + name + "\": 1 to 8 characters";
-    return false;
+  const std::string quoted = "image name \"" + name + "\": ";
+  switch (imageNameFault(name.data(), name.size())) {
+    case ImageNameFault::None:
+      return true;
+    case ImageNameFault::Length:
+      error = quoted + "1 to 8 characters";
+      break;
+    case ImageNameFault::Character:
+      error = quoted + "a DOS base name takes letters, digits and !#$%&'()-@^_`{}~ (no extension, path, "
+                       "blank or wildcard)";
+      break;
+    case ImageNameFault::Device:
+      error = quoted + "the name of a DOS device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CLOCK$): DOS would "
+                       "send the copy of the program to the device";
+      break;
   }
-  for (char c : name) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-              (c != '\0' && std::strchr(specials, c));
-    if (!ok) {
-      error = "image name \"" + name + "\": a DOS base name takes letters, digits and " + specials +
-              " (no extension, path, blank or wildcard)";
-      return false;
-    }
-  }
-  return true;
+  return false;
 }
 
 int packShippedFile(const PackOptions& o, std::ostream& out, std::ostream& err) {

@@ -15,8 +15,8 @@ struct PackOptions {
   std::string output;  // the shipped file
 };
 
-// A DOS base name of 1 to 8 characters: letters, digits and
-// ! # $ % & ' ( ) - @ ^ _ ` { } ~. False with a reason otherwise.
+// An image name as the program takes it (app/image_name.h): a DOS base name
+// of 1 to 8 characters, not a device. False with a reason otherwise.
 bool validImageName(const std::string& name, std::string& error);
 
 // Builds the shipped file and describes it on out; errors go to err. The
