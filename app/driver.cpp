@@ -50,6 +50,16 @@ void writeBanner() {
   plat::consoleWrite("\n\r");
 }
 
+// A technician who asks for help in any of the usual spellings gets the
+// usage text, never an update.
+bool asksForHelp(const ArgList& args) {
+  static const char* const Spellings[] = {"/?", "/H", "/HELP", "-?", "-H", "-HELP", "--HELP"};
+  for (const char* spelling : Spellings) {
+    if (args.has(String(spelling))) return true;
+  }
+  return false;
+}
+
 Options readOptions(const ArgList& args) {
   Options o{};
   o.C = args.has(String("/C"));
@@ -60,7 +70,7 @@ Options readOptions(const ArgList& args) {
   o.GBE = args.has(String("/GBE"));
   o.HOLE = args.has(String("/HOLE"));
   o.KOV = args.has(String("/KOV"));
-  if (args.has(String("/?"))) {
+  if (asksForHelp(args)) {
     plat::stdoutLine(UsageLine1);
     plat::stdoutLine(UsageLine2);
     plat::stdoutLine(UsageLine3);
@@ -151,13 +161,19 @@ int runPennaro(int argc, char** argv) {
   if (!options.X) {
     ModelCheckResult check = checkModelInFile(file, static_cast<int16_t>(minMajor),
                                               static_cast<int16_t>(minMinor), currentModel);
+    if (check == ReadError) failReleasingNothing(MsgReadError);
     if (check == OtherModel) failReleasingNothing(MsgOtherModel);
     if (check == VersionTooOld) failReleasingNothing(MsgVersionTooOld);
   }
 
   plat::stdoutLine(MsgFindingOffset);
   PlaceOffset record;
-  if (!findPlaceOffsetInFile(file, &record)) failReleasingNothing(MsgNoPlaceOffset);
+  PlaceOffsetSearch search = findPlaceOffsetInFile(file, &record);
+  if (search == PlaceOffsetSearch::ReadError) failReleasingNothing(MsgReadError);
+  if (search == PlaceOffsetSearch::Missing) failReleasingNothing(MsgNoPlaceOffset);
+  // The firmware reads the image at Place_Offset.Value in the file the
+  // request names: a value at or past the end of the file names no image.
+  if (placeOffsetValue(record) >= fileSize) failReleasingNothing(MsgValueOutsideFile);
 
   RequestPlan plan = planRequest(programPath, openPath, record);
   String imageName = imageNameOf(record);

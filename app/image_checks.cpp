@@ -44,6 +44,9 @@ ModelCheckResult checkModelInFile(plat::File* file, int16_t minMajor, int16_t mi
       found = hasBiosInfoSignature(&candidate);
     }
   }  // the read position stays where the scan stopped
+  // A failing read ends the scan as the end of the file would, and may have
+  // left the candidate half read: that is no answer about the image.
+  if (plat::readFailed(file)) return ReadError;
   if (!found) return OtherModel;
 
   String imageModel = modelText(candidate);
@@ -63,20 +66,22 @@ ModelCheckResult checkModelInFile(plat::File* file, int16_t minMajor, int16_t mi
 }
 
 // Every "$" is a candidate; one that opens no record is passed over together
-// with the 23 bytes read for it.
-bool findPlaceOffsetInFile(plat::File* file, PlaceOffset* record) {
+// with the 23 bytes read for it. A candidate read in part because a read
+// failed is never taken.
+PlaceOffsetSearch findPlaceOffsetInFile(plat::File* file, PlaceOffset* record) {
   PlaceOffset candidate;
   memset(&candidate, 0, sizeof candidate);
   uint32_t start = appendedDataStart(file);
   ScanWindow window(file, start);
   while (window.findByte('$')) {
     window.take(&candidate, sizeof candidate);
+    if (plat::readFailed(file)) return PlaceOffsetSearch::ReadError;
     if (memcmp(candidate.Signature, PlaceOffsetSignature, sizeof PlaceOffsetSignature) == 0) {
       memcpy(record, &candidate, sizeof candidate);
-      return true;
+      return PlaceOffsetSearch::Found;
     }
   }
-  return false;
+  return plat::readFailed(file) ? PlaceOffsetSearch::ReadError : PlaceOffsetSearch::Missing;
 }
 
 ModelCheckResult checkModelInBlock(const uint8_t* block, uint32_t size, String currentModel) {

@@ -15,19 +15,27 @@ enum ModelCheckResult : int16_t {
   Supported = 0,      // the running model, version not below the minimum
   VersionTooOld = 1,  // the running model, version below the minimum
   OtherModel = 2,     // another model, or no record
+  ReadError = 3,      // file form only: a read failed before the scan was done
   NoData = -1,        // block form only: no block
 };
 
 // Scans the appended data for the first "$C" that opens a record signature
 // and compares that record with the running firmware; writes its lines to
-// the standard output stream. The file's read position is left where the
-// scan stopped.
+// the standard output stream. A failing read ends the scan with ReadError
+// before any line about a record is written. The file's read position is
+// left where the scan stopped.
 ModelCheckResult checkModelInFile(plat::File* file, int16_t minMajor, int16_t minMinor,
                                   String currentModel);
+
+enum class PlaceOffsetSearch : uint8_t {
+  Found,      // the record is in the caller's buffer
+  Missing,    // the appended data holds none
+  ReadError,  // a read failed before the scan was done
+};
 // Scans the appended data for the first "$" that opens "$OFFSET$" and copies
-// the 23-byte record; false leaves record as it was. The read position is
-// left where the scan stopped.
-bool findPlaceOffsetInFile(plat::File* file, PlaceOffset* record);
+// the 23-byte record; Missing and ReadError leave record as it was. The
+// read position is left where the scan stopped.
+PlaceOffsetSearch findPlaceOffsetInFile(plat::File* file, PlaceOffset* record);
 // The same over a block of memory, offset by offset; the version is checked
 // against the record's own minimum. No lines are written.
 ModelCheckResult checkModelInBlock(const uint8_t* block, uint32_t size, String currentModel);

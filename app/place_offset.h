@@ -15,3 +15,10 @@ static_assert(__builtin_offsetof(PlaceOffset, ImageName) == 12, "ImageName at 12
 
 // The eight characters that open the record, without a terminator.
 extern const char PlaceOffsetSignature[8];
+
+// Place_Offset.Value as a number: the offset of the firmware image in the
+// shipped file.
+inline uint32_t placeOffsetValue(const PlaceOffset& record) {
+  return static_cast<uint32_t>(record.Value[0]) | static_cast<uint32_t>(record.Value[1]) << 8 |
+         static_cast<uint32_t>(record.Value[2]) << 16 | static_cast<uint32_t>(record.Value[3]) << 24;
+}

@@ -29,6 +29,9 @@ bool seek(File* file, int32_t offset, Seek from);
 uint32_t position(File* file);
 int readByte(File* file);                                  // 0..255, or -1 at the end or on error
 uint32_t read(File* file, void* dst, uint32_t count);      // bytes delivered
+// True once a read of the file has failed (DOS refused it, as on a bad
+// sector), not merely met the end of the file.
+bool readFailed(File* file);
 uint32_t write(File* file, const void* src, uint32_t count);  // bytes stored
 bool close(File* file);  // releases the file; false when data could not be stored
 bool remove(const char* path);

@@ -32,8 +32,8 @@ bool dosSeek(uint16_t handle, uint32_t offset, uint8_t from, uint32_t& result) {
   return true;
 }
 
-// Bytes moved, or 0 on an error.
-uint16_t dosTransfer(uint8_t function, uint16_t handle, const void* data, uint16_t count) {
+// Bytes moved; 0 and ok false on an error.
+uint16_t dosTransfer(uint8_t function, uint16_t handle, const void* data, uint16_t count, bool& ok) {
   dos::BiosRegs r;
   dos::initRegs(r);
   r.ah = function;  // DOS: 3Fh read, 40h write CX bytes at DS:DX
@@ -41,11 +41,16 @@ uint16_t dosTransfer(uint8_t function, uint16_t handle, const void* data, uint16
   r.cx = count;
   r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data));
   intcall(0x21, &r, &r);
-  return r.carry() ? 0 : r.ax;
+  ok = !r.carry();
+  return ok ? r.ax : 0;
 }
 
-uint16_t dosRead(uint16_t handle, void* dst, uint16_t count) {
-  uint16_t n = dosTransfer(0x3F, handle, dst, count);
+// Bytes read; readError is set when DOS refused the read (carry), which
+// an end of file never does.
+uint16_t dosRead(uint16_t handle, void* dst, uint16_t count, bool& readError) {
+  bool ok = true;
+  uint16_t n = dosTransfer(0x3F, handle, dst, count, ok);
+  if (!ok) readError = true;
   ++counters.reads;
   counters.bytesRead += n;
   return n;
@@ -53,7 +58,8 @@ uint16_t dosRead(uint16_t handle, void* dst, uint16_t count) {
 
 uint16_t dosWrite(uint16_t handle, const void* src, uint16_t count) {
   ++counters.writes;
-  return dosTransfer(0x40, handle, src, count);
+  bool ok = true;
+  return dosTransfer(0x40, handle, src, count, ok);
 }
 
 }  // namespace
@@ -64,6 +70,7 @@ struct File {
   uint16_t handle;
   bool writing;
   bool failed;        // a write stored less than it was given
+  bool readError;     // DOS refused a read
   uint32_t position;  // where the caller is
   uint32_t dosPosition;  // where DOS's file pointer is
   uint32_t bufferStart;  // file offset of buffer[0]
@@ -84,7 +91,7 @@ File* wrap(const dos::BiosRegs& r, bool writing) {
     intcall(0x21, &c, nullptr);
     return nullptr;
   }
-  *f = File{r.ax, writing, false, 0, 0, 0, 0, {}};
+  *f = File{r.ax, writing, false, false, 0, 0, 0, 0, {}};
   return f;
 }
 
@@ -123,8 +130,11 @@ bool flush(File* f) {
 uint16_t fill(File* f) {
   f->bufferStart = f->position;
   f->bufferBytes = 0;
-  if (!moveDos(f, f->position)) return 0;
-  f->bufferBytes = dosRead(f->handle, f->buffer, BUFFER_BYTES);
+  if (!moveDos(f, f->position)) {
+    f->readError = true;  // DOS refused to move to the bytes wanted
+    return 0;
+  }
+  f->bufferBytes = dosRead(f->handle, f->buffer, BUFFER_BYTES, f->readError);
   f->dosPosition += f->bufferBytes;
   return f->bufferBytes;
 }
@@ -175,8 +185,11 @@ uint32_t read(File* f, void* dst, uint32_t count) {
       delivered += n;
     } else if (want >= BUFFER_BYTES) {  // straight into the caller's memory
       uint16_t ask = want > TRANSFER_MAX ? TRANSFER_MAX : static_cast<uint16_t>(want);
-      if (!moveDos(f, f->position)) break;
-      uint16_t n = dosRead(f->handle, out + delivered, ask);
+      if (!moveDos(f, f->position)) {
+        f->readError = true;
+        break;
+      }
+      uint16_t n = dosRead(f->handle, out + delivered, ask, f->readError);
       f->dosPosition += n;
       f->position += n;
       delivered += n;
@@ -187,6 +200,8 @@ uint32_t read(File* f, void* dst, uint32_t count) {
   }
   return delivered;
 }
+
+bool readFailed(File* f) { return f->readError; }
 
 uint32_t write(File* f, const void* src, uint32_t count) {
   if (!f->writing || f->failed) return 0;

@@ -1,5 +1,6 @@
 // Host files: DOS paths on drive C: map into a host folder.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <strings.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@ namespace plat {
 struct File {
   std::FILE* stream;
   bool writing;
+  bool readError;  // a read met the drive's read fault or a host error
 };
 
 }  // namespace plat
@@ -74,7 +76,7 @@ namespace plat {
 namespace {
 File* adopt(std::FILE* stream, bool writing) {
   if (!stream) return nullptr;
-  File* f = new File{stream, writing};
+  File* f = new File{stream, writing, false};
   host::openFiles.insert(f);
   return f;
 }
@@ -95,21 +97,36 @@ bool seek(File* file, int32_t offset, Seek from) {
 
 uint32_t position(File* file) { return static_cast<uint32_t>(std::ftell(file->stream)); }
 
+namespace {
+// The bytes a read of count bytes at the current position may deliver: all
+// of them, or those before the drive's faulty byte when the read would
+// reach it (it then fails there, as a bad sector does). Bytes behind the
+// faulty one read normally.
+uint32_t readableBytes(File* file, uint32_t count) {
+  long long bad = host::faults.readErrorAt;
+  long long at = std::ftell(file->stream);
+  if (bad < 0 || bad < at || bad >= at + static_cast<long long>(count)) return count;
+  struct stat st;
+  if (fstat(fileno(file->stream), &st) != 0 || bad >= st.st_size) return count;  // the file ends first
+  file->readError = true;
+  return static_cast<uint32_t>(bad - at);
+}
+}  // namespace
+
 int readByte(File* file) {
-  long at = std::ftell(file->stream);
-  if (host::faults.readErrorAt >= 0 && at >= host::faults.readErrorAt) return -1;
+  if (readableBytes(file, 1) == 0) return -1;
   int c = std::fgetc(file->stream);
+  if (c == EOF && std::ferror(file->stream)) file->readError = true;
   return c == EOF ? -1 : c;
 }
 
 uint32_t read(File* file, void* dst, uint32_t count) {
-  long at = std::ftell(file->stream);
-  long long limit = host::faults.readErrorAt;
-  if (limit >= 0 && at + static_cast<long long>(count) > limit) {
-    count = at >= limit ? 0 : static_cast<uint32_t>(limit - at);
-  }
-  return static_cast<uint32_t>(std::fread(dst, 1, count, file->stream));
+  uint32_t n = static_cast<uint32_t>(std::fread(dst, 1, readableBytes(file, count), file->stream));
+  if (std::ferror(file->stream)) file->readError = true;
+  return n;
 }
+
+bool readFailed(File* file) { return file->readError; }
 
 uint32_t write(File* file, const void* src, uint32_t count) {
   long long& free = host::faults.freeBytes;

@@ -41,7 +41,8 @@ void setEcho(bool on);
 namespace plat::host {
 
 // Faults of drive C: for the tests: a disk that holds only so many more
-// bytes, and a read that fails at a file offset. -1 means no fault.
+// bytes, and a byte that cannot be read (a read that would deliver it fails
+// there; the file goes on behind it). -1 means no fault.
 struct DiskFaults {
   long long freeBytes = -1;
   long long readErrorAt = -1;

@@ -27,7 +27,7 @@ struct ShippedFile {
   std::string imageName = "ABCDEFGHI";  // Place_Offset.ImageName (up to 11 bytes)
   bool withPlaceOffset = true;
   bool valueIsImageOffset = true;  // else placeValue below
-  uint32_t placeValue = 0x12345678;
+  uint32_t placeValue = 0x00001234;  // inside the file (load image 1024 + 23 + image 4096 bytes)
   uint32_t imageSize = 4096;
   std::vector<uint8_t> bytes() const;
   static constexpr uint32_t LoadImageSize = 1024;

@@ -138,6 +138,87 @@ TEST(DriverChecks, EveryExitOfTheFailureTable) {
   }
 }
 
+// Every spelling of a request for help, in any case, ends with the usage
+// text and touches nothing; other unknown options stay ignored.
+TEST(DriverOptions, HelpInAnySpellingNeverSchedulesAnUpdate) {
+  struct Case { const char* option; bool help; };
+  const Case cases[] = {
+      {"/?", true},     {"/h", true},      {"/H", true},      {"/help", true},  {"/Help", true},
+      {"/HELP", true},  {"-?", true},      {"-h", true},      {"-H", true},     {"-help", true},
+      {"-HELP", true},  {"--help", true},  {"--Help", true},  {"--HELP", true}, {"/HELPME", false},
+      {"--H", false},   {"help", false},   {"?", false},      {"-X", false},    {"---HELP", false},
+  };
+  for (const Case& c : cases) {
+    DriverRun run;
+    run.putFile("\\TOOLS\\UPDATE.EXE", ShippedFile().bytes());
+    RunResult r = run.run("C:\\TOOLS\\UPDATE.EXE", {"/C", c.option});
+    if (c.help) {
+      EXPECT_EQ(r.exitCode, 1) << c.option;
+      EXPECT_EQ(r.out, Usage) << c.option;
+      EXPECT_EQ(r.console, Banner) << c.option;
+      EXPECT_TRUE(run.board().smis().empty()) << c.option;
+      EXPECT_FALSE(run.exists("\\ABCDEFGH.exe")) << c.option;
+    } else {
+      EXPECT_TRUE(r.restarted) << c.option << ": " << r.out;
+    }
+  }
+}
+
+// A read that fails (a bad sector, not the end of the file) is reported as
+// such, wherever it happens: never as another model or a missing record.
+TEST(DriverChecks, AFailingReadIsAReadError) {
+  struct Case { const char* name; std::vector<std::string> options; long long faultAt; };
+  const Case cases[] = {
+      {"inside the model check's scan", {"/C"}, 2000},
+      {"inside the Place_Offset record", {"/X", "/C"}, ShippedFile::LoadImageSize + 10},
+      {"in the MZ header", {"/X", "/C"}, 4},
+  };
+  for (const Case& c : cases) {
+    DriverRun run;
+    std::vector<uint8_t> bytes = ShippedFile().bytes();
+    run.putFile("\\TOOLS\\UPDATE.EXE", bytes);
+    plat::host::diskFaults().readErrorAt = c.faultAt;
+    RunResult r = run.run("C:\\TOOLS\\UPDATE.EXE", c.options);
+    plat::host::diskFaults() = {};
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    const std::string readError = "Could not read the program file: the disk reported a read error!!\n";
+    ASSERT_GE(r.out.size(), readError.size()) << c.name;
+    EXPECT_EQ(r.out.substr(r.out.size() - readError.size()), readError) << c.name << ": " << r.out;
+    EXPECT_EQ(r.out.find("ROMModelName"), std::string::npos) << c.name;
+    EXPECT_FALSE(run.exists("\\ABCDEFGH.exe")) << c.name;
+    EXPECT_EQ(run.fileBytes("\\TOOLS\\UPDATE.EXE"), bytes) << c.name;
+    EXPECT_TRUE(run.board().smis().empty()) << c.name;
+  }
+}
+
+// Place_Offset.Value is where the firmware reads the image: at or past the
+// end of the file it names none, and the run stops before anything is
+// written; the last byte of the file is still inside.
+TEST(DriverChecks, PlaceOffsetValueMustPointInsideTheFile) {
+  const uint32_t size = static_cast<uint32_t>(ShippedFile().bytes().size());
+  struct Case { uint32_t value; bool refused; };
+  const Case cases[] = {{size - 1, false}, {size, true}, {size + 1, true}, {0xFFFFFFFF, true}};
+  for (const Case& c : cases) {
+    DriverRun run;
+    ShippedFile file;
+    file.valueIsImageOffset = false;
+    file.placeValue = c.value;
+    run.putFile("\\TOOLS\\UPDATE.EXE", file.bytes());
+    RunResult r = run.run("C:\\TOOLS\\UPDATE.EXE", {"/X", "/C"});
+    if (c.refused) {
+      EXPECT_EQ(r.exitCode, 1) << c.value;
+      EXPECT_EQ(r.out,
+                "Program is finding Offset...\n"
+                "The image offset in the Place_Offset struct lies outside the program file!!\n")
+          << c.value;
+      EXPECT_FALSE(run.exists("\\ABCDEFGH.exe")) << c.value;
+      EXPECT_TRUE(run.board().smis().empty()) << c.value;
+    } else {
+      EXPECT_TRUE(r.restarted) << c.value << ": " << r.out;
+    }
+  }
+}
+
 TEST(DriverChecks, AllAndXSkipTheModelCheck) {
   for (const char* option : {"/X", "/ALL", "/all"}) {
     DriverRun run;
@@ -154,10 +235,10 @@ TEST(DriverChecks, AllAndXSkipTheModelCheck) {
 TEST(DriverRequest, TheRequestRecordByteForByte) {
   DriverRun run;
   ShippedFile file;
-  file.valueIsImageOffset = false;  // Place_Offset.Value bytes 78 56 34 12
+  file.valueIsImageOffset = false;  // Place_Offset.Value bytes 34 12 00 00
   run.putFile("\\A.EXE", file.bytes());
   RunResult r = run.run("c:\\a.exe", {"/ALL", "/C"});
-  const std::vector<uint8_t> expected = {0x02, 0x0B, 0x00, 0x15, 0x78, 0x56, 0x34, 0x12, 0x00, 0x5C, 0x00,
+  const std::vector<uint8_t> expected = {0x02, 0x0B, 0x00, 0x15, 0x34, 0x12, 0x00, 0x00, 0x00, 0x5C, 0x00,
                                          0x41, 0x00, 0x2E, 0x00, 0x45, 0x00, 0x58, 0x00, 0x45, 0x00};
   EXPECT_EQ(lastRequest(run), expected);
   ASSERT_EQ(run.board().smis().size(), 1u);
@@ -225,7 +306,9 @@ TEST(DriverPaths, ProgramPathLengths) {
 }
 
 TEST(DriverPaths, BadImageNamesAreRefusedBeforeAnythingIsWritten) {
-  for (const char* name : {"", "A\\B", "A/B", "C:X", "A*", "A?", "A.B", "A B", "A\x01", "\x7F"}) {
+  for (const char* name : {"", "A\\B", "A/B", "C:X", "A*", "A?", "A.B", "A B", "A\x01", "\x7F", "A<B", "A>B",
+                           "A\"B", "A|B", "A+B", "A;B", "A=B", "A[B", "A]B", "A,B", "NEU\xC9", "NUL", "con", "COM1",
+                           "lpt9", "AUX", "PRN", "clock$"}) {
     DriverRun run;
     ShippedFile file;
     file.imageName = name;
@@ -235,6 +318,9 @@ TEST(DriverPaths, BadImageNamesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_NE(r.out.find("not a valid file name"), std::string::npos) << name;
     EXPECT_EQ(r.out.find("copying"), std::string::npos) << name;
     EXPECT_TRUE(run.board().smis().empty()) << name;
+    for (const auto& e : std::filesystem::directory_iterator(run.drive())) {
+      EXPECT_EQ(e.path().filename(), "TOOLS") << name;  // no copy, no file of the device's name
+    }
   }
 }
 
@@ -242,7 +328,8 @@ TEST(DriverCopy, FaultsRemoveTheCopyAndStoreNothing) {
   struct Case { const char* name; long long freeBytes; long long readErrorAt; bool blockTarget; const char* message; };
   const Case cases[] = {
       {"disk full", 2000, -1, false, "Could not write the copy"},
-      {"read error", -1, 3000, false, "Could not read the program file"},
+      // Behind the bytes the Place_Offset search reads (4 KB from the end of the load image).
+      {"read error", -1, 5130, false, "Could not read the program file while copying it"},
       {"target cannot be created", -1, -1, true, "Could not create the copy"},
   };
   for (const Case& c : cases) {

@@ -50,7 +50,7 @@ std::string boardText(const BoardSpec& b, uint32_t imageOffset) {
   if (b.freeBytes || b.readErrorInImage || !b.readOnly.empty()) {
     t += "[disk]\n";
     if (b.freeBytes) t += "free_bytes = " + std::to_string(*b.freeBytes) + "\n";
-    if (b.readErrorInImage) t += "read_error_at = " + std::to_string(imageOffset + *b.readErrorInImage) + "\n";
+    if (b.readErrorInImage) t += "read_error_at = " + std::to_string(int64_t(imageOffset) + *b.readErrorInImage) + "\n";
     if (!b.readOnly.empty()) {
       t += "read_only = [";
       for (const std::string& p : b.readOnly) t += "'" + p + "', ";  // literal strings: no escapes
@@ -82,8 +82,10 @@ Outcome runScenario(const Scenario& s) {
     size_t at = loadImageEnd(o.program);
     if (o.program.size() < at + PlaceOffsetSize || std::memcmp(&o.program[at], "$OFFSET$", 8) != 0)
       throw std::runtime_error("no Place_Offset record behind the load image");
-    if (f.value) {
-      for (int i = 0; i < 4; ++i) o.program[at + ValueAt + i] = uint8_t(*f.value >> (8 * i));
+    std::optional<uint32_t> value = f.value;
+    if (f.valuePastEnd) value = uint32_t(o.program.size() + *f.valuePastEnd);
+    if (value) {
+      for (int i = 0; i < 4; ++i) o.program[at + ValueAt + i] = uint8_t(*value >> (8 * i));
     }
     std::memset(&o.program[at + ImageNameAt], 0, ImageNameSize);
     std::memcpy(&o.program[at + ImageNameAt], f.imageName.data(), std::min(f.imageName.size(), ImageNameSize));

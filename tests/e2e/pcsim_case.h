@@ -31,6 +31,7 @@ struct ShippedSpec {
   std::string imageName = "ABCDEFGHI";  // written into Place_Offset.ImageName (11 bytes, NUL-padded)
   bool placeOffset = true;              // false: the image directly behind the load image
   std::optional<uint32_t> value;        // Place_Offset.Value; default: the image's offset
+  std::optional<uint32_t> valuePastEnd;  // Place_Offset.Value: the file's size plus this
 };
 
 // A board of model DEMO-BOARD, firmware P2.05, oldest image accepted 2.00.
@@ -39,7 +40,9 @@ struct BoardSpec {
   bool acpi = true;
   std::string handler = "store";
   std::optional<uint64_t> freeBytes;         // a disk that fills up
-  std::optional<uint32_t> readErrorInImage;  // a read that fails at this offset of the firmware image
+  // A byte that cannot be read, at this offset from the start of the firmware
+  // image (negative: inside the Place_Offset record before it).
+  std::optional<int32_t> readErrorInImage;
   std::vector<std::string> readOnly;         // DOS paths
 };
 

@@ -27,6 +27,8 @@ const std::string Finding = "Program is finding Offset...";
 const std::string Copying = "Program is copying file, please wait...";
 const std::string Pause = "Press any key to continue . . .";
 const std::string BadName = "The image name in the Place_Offset struct is not a valid file name!!";
+const std::string ReadError = "Could not read the program file: the disk reported a read error!!";
+const std::string ValueOutside = "The image offset in the Place_Offset struct lies outside the program file!!";
 const std::string TooLong = "The program path is longer than 49 characters: move the program to a shorter path!!";
 
 // The model check's lines for an image of model DEMO-BOARD.
@@ -48,6 +50,12 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 ShippedSpec named(const std::string& imageName) {
   ShippedSpec s;
   s.imageName = imageName;
+  return s;
+}
+
+ShippedSpec pastEnd(uint32_t beyond) {
+  ShippedSpec s = named("NEWBIOS");
+  s.valuePastEnd = beyond;
   return s;
 }
 
@@ -133,10 +141,10 @@ const Success SuccessRows[] = {
     {"copy onto the program itself", "C:\\UPDATE~1.EXE", {"/C"}, "", named("UPDATE~1"), Checked + Passed, "",
      "\\UPDATE~1.EXE", 0x0001, "", true},
     // /ALL skips the check of an image for another board; Place_Offset.Value
-    // names no image, so the update facility refuses the request.
+    // points into the load image, where the update facility finds no image.
     {"the 21-byte request", "C:\\A.EXE", {"/ALL", "/C"}, "",
-     ShippedSpec{{"OTHER-BOARD", "P1.00", "2.00"}, "ABCDEFGHI", true, 0x12345678}, Passed, "", "\\A.EXE", 0x000B,
-     "020b0015" "78563412" "00" "5c00" "4100" "2e00" "4500" "5800" "4500", false},
+     ShippedSpec{{"OTHER-BOARD", "P1.00", "2.00"}, "ABCDEFGHI", true, 0x00001234, {}}, Passed, "", "\\A.EXE", 0x000B,
+     "020b0015" "34120000" "00" "5c00" "4100" "2e00" "4500" "5800" "4500", false},
     {"X skips the check", "C:\\UPDATE.EXE", {"/X", "/C"}, "", image("OTHER-BOARD", "P1.00"), Passed, "",
      "\\UPDATE.EXE", 0x0003, "", false},
     {"program path of 49 characters", nestedProgramPath(49), {"/C"}, "", named("ABCDEFGHI"), Checked + Passed,
@@ -225,7 +233,7 @@ BoardSpec diskFull(uint64_t freeBytes) {
   return b;
 }
 
-BoardSpec readErrorInImage(uint32_t at) {
+BoardSpec readErrorInImage(int32_t at) {
   BoardSpec b;
   b.readErrorInImage = at;
   return b;
@@ -260,7 +268,7 @@ const Failure FailureRows[] = {
      "", 0, ""},
     {"older image", Tools, {"/C"}, image("DEMO-BOARD", "P1.99"), BoardSpec(), "",
      then(checkLines("1", "99"), "The version of BIOS does not support this function!!"), "", 0, ""},
-    {"no Place_Offset", Tools, {"/C"}, ShippedSpec{{}, "NEWBIOS", false, {}}, BoardSpec(), "",
+    {"no Place_Offset", Tools, {"/C"}, ShippedSpec{{}, "NEWBIOS", false, {}, {}}, BoardSpec(), "",
      then(checkLines("2", "10"), Finding) + std::vector<std::string>{"Could not find Place_Offset sturct !!"}, "", 0,
      ""},
     // The copy is made before the variable write; it stays when the write fails.
@@ -284,6 +292,32 @@ const Failure FailureRows[] = {
     {"blank in the image name", Tools, X, named("NEW BIOS"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
     {"control character in the image name", Tools, X, named("NEW\x1B"), BoardSpec(), "", {Finding, BadName}, "", 0,
      ""},
+    {"image name NUL", Tools, X, named("NUL"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"image name CON", Tools, X, named("CON"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"image name COM1", Tools, X, named("COM1"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"image name clock$", Tools, X, named("clock$"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"less-than sign in the image name", Tools, X, named("NEW<"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"greater-than sign in the image name", Tools, X, named("NEW>"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"quotation mark in the image name", Tools, X, named("NEW\""), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"vertical bar in the image name", Tools, X, named("NEW|"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"plus sign in the image name", Tools, X, named("NEW+"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"semicolon in the image name", Tools, X, named("NEW;"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"equals sign in the image name", Tools, X, named("NEW="), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"opening bracket in the image name", Tools, X, named("NEW["), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"closing bracket in the image name", Tools, X, named("NEW]"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"comma in the image name", Tools, X, named("NEW,"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
+    {"byte above 7Eh in the image name", Tools, X, named("NEU\xC9"), BoardSpec(), "", {Finding, BadName}, "", 0,
+     ""},
+    // A failing read is a read error, not another model or a missing record.
+    {"read error in the model check", Tools, {"/C"}, named("NEWBIOS"), readErrorInImage(100), "",
+     {"Program is finding ModelName...", ReadError}, "", 0, ""},
+    {"read error in the Place_Offset search", Tools, X, named("NEWBIOS"), readErrorInImage(-10), "",
+     {Finding, ReadError}, "", 0, ""},
+    // Place_Offset.Value must name a byte of the file.
+    {"Place_Offset value at the end of the file", Tools, X, pastEnd(0), BoardSpec(), "",
+     {Finding, ValueOutside}, "", 0, ""},
+    {"Place_Offset value past the end of the file", Tools, X, pastEnd(1), BoardSpec(), "",
+     {Finding, ValueOutside}, "", 0, ""},
     {"program path of 50 characters", nestedProgramPath(50), X, named("NEWBIOS"), BoardSpec(), "", {TooLong}, "", 0,
      ""},
     {"program path of 80 characters", nestedProgramPath(80), X, named("NEWBIOS"), BoardSpec(), "", {TooLong}, "", 0,

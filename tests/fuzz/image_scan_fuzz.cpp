@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(want, 0xA5, sizeof want);  // a caller's buffer that a miss leaves alone
   PlaceOffset got;
   std::memcpy(&got, want, sizeof got);
-  bool found = imagetest::referenceFindPlaceOffset(reference, want);
-  FUZZ_CHECK(findPlaceOffsetInFile(f, &got) == found);
+  PlaceOffsetSearch expectedSearch = imagetest::referenceFindPlaceOffset(reference, want);
+  FUZZ_CHECK(findPlaceOffsetInFile(f, &got) == expectedSearch);
   FUZZ_CHECK(std::memcmp(&got, want, sizeof want) == 0);
   FUZZ_CHECK(plat::position(f) == plat::position(reference));
   plat::close(reference);

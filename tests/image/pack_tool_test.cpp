@@ -60,7 +60,7 @@ TEST_F(PackTool, ShippedFileIsProgramThenPlaceOffsetThenImage) {
   EXPECT_NE(plat::host::output().stdoutText.find("ProjectMajorVersion = 2, ProjectMinorVersion = 5"),
             std::string::npos);
   PlaceOffset found;
-  ASSERT_TRUE(findPlaceOffsetInFile(f, &found));
+  ASSERT_EQ(findPlaceOffsetInFile(f, &found), PlaceOffsetSearch::Found);
   EXPECT_EQ(0, std::memcmp(&found, placeOffset.data(), sizeof found));
   plat::close(f);
 }

@@ -29,7 +29,7 @@ class PlaceOffsetSearch : public testing::Test {
     plat::File* f = drive_.open(concat({imagetest::loadImage(LoadSize), appended}));
     PlaceOffset buffer;
     std::memset(&buffer, 0xA5, sizeof buffer);
-    bool found = findPlaceOffsetInFile(f, &buffer);
+    bool found = findPlaceOffsetInFile(f, &buffer) == ::PlaceOffsetSearch::Found;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&buffer);
     return {found, Bytes(p, p + sizeof buffer), plat::position(f)};
   }

@@ -34,18 +34,22 @@ ModelCheckResult referenceCheckModel(plat::File* file, int16_t minMajor, int16_t
   uint8_t buf[64] = {};
   plat::seek(file, static_cast<int32_t>(referenceAppendedStart(file)), plat::Seek::Start);
   lines += "Program is finding ModelName...\n";
+  // The end of the file ends the scan without a record; a failing read ends
+  // it with a read error.
+  const ModelCheckResult ended = OtherModel;
   for (;;) {
     int c = plat::readByte(file);
-    if (c < 0) return OtherModel;
+    if (c < 0) return plat::readFailed(file) ? ReadError : ended;
     if (c != '$') continue;
     int d = plat::readByte(file);
-    if (d < 0) return OtherModel;
+    if (d < 0) return plat::readFailed(file) ? ReadError : ended;
     if (d != 'C') {
       plat::seek(file, -1, plat::Seek::Current);
       continue;
     }
     plat::seek(file, -2, plat::Seek::Current);
     plat::read(file, buf, 64);
+    if (plat::readFailed(file)) return ReadError;
     if (std::memcmp(buf, "$CN1368$", 8) == 0) break;
   }
   std::memcpy(model, buf + 10, 32);
@@ -63,18 +67,19 @@ ModelCheckResult referenceCheckModel(plat::File* file, int16_t minMajor, int16_t
   return VersionTooOld;
 }
 
-bool referenceFindPlaceOffset(plat::File* file, uint8_t record[23]) {
+PlaceOffsetSearch referenceFindPlaceOffset(plat::File* file, uint8_t record[23]) {
   uint8_t buf[23] = {};
   plat::seek(file, static_cast<int32_t>(referenceAppendedStart(file)), plat::Seek::Start);
   for (;;) {
     int c = plat::readByte(file);
-    if (c < 0) return false;
+    if (c < 0) return plat::readFailed(file) ? PlaceOffsetSearch::ReadError : PlaceOffsetSearch::Missing;
     if (c != '$') continue;
     plat::seek(file, -1, plat::Seek::Current);
     plat::read(file, buf, 23);
+    if (plat::readFailed(file)) return PlaceOffsetSearch::ReadError;
     if (std::memcmp(buf, "$OFFSET$", 8) == 0) {
       std::memcpy(record, buf, 23);
-      return true;
+      return PlaceOffsetSearch::Found;
     }
   }
 }

@@ -17,10 +17,12 @@ namespace imagetest {
 // declares; 0 for a file without one.
 uint32_t referenceAppendedStart(plat::File* file);
 
-// The lines that the check writes go to lines, each ended by "\n".
+// The lines that the check writes go to lines, each ended by "\n". A read
+// that fails (plat::readFailed, not the end of the file) ends either scan
+// with ReadError.
 ModelCheckResult referenceCheckModel(plat::File* file, int16_t minMajor, int16_t minMinor,
                                      const std::string& currentModel, std::string& lines);
-bool referenceFindPlaceOffset(plat::File* file, uint8_t record[23]);
+PlaceOffsetSearch referenceFindPlaceOffset(plat::File* file, uint8_t record[23]);
 
 }  // namespace imagetest
 

@@ -55,42 +55,73 @@ class ScanEquivalence : public testing::Test {
   imagetest::Drive drive_;
 };
 
+// With a byte that cannot be read, the byte-at-a-time scan that reaches it
+// ends with a read error, and so must the block-read scan. The block-read
+// scan reads ahead, so it may also meet the byte when the byte-at-a-time
+// scan stops before it, but never more than one window ahead; otherwise
+// both agree in everything.
 TEST_F(ScanEquivalence, ChecksMatchTheByteAtATimeAlgorithm) {
   std::mt19937 rng(20160309);
-  int found = 0, placeOffsets = 0;
+  int found = 0, placeOffsets = 0, readErrors = 0;
+  const uint32_t ahead = ScanWindow::DefaultCapacity;
   for (int i = 0; i < 400; ++i) {
     Bytes file = craftedFile(rng);
-    plat::host::diskFaults().readErrorAt =
-        rng() % 5 == 0 ? static_cast<long long>(1000 + rng() % (file.size() + 1)) : -1;
-    plat::File* f = drive_.open(file, "F" + std::to_string(i) + ".EXE");
+    long long fault = rng() % 5 == 0 ? static_cast<long long>(1000 + rng() % (file.size() + 1)) : -1;
+    plat::host::diskFaults().readErrorAt = fault;
+    const std::string name = "F" + std::to_string(i) + ".EXE";
+    plat::File* f = drive_.open(file, name);
+    plat::File* ref = plat::openRead(("\\" + name).c_str());  // the yardstick reads its own handle
+    ASSERT_NE(ref, nullptr);
     int16_t minMajor = static_cast<int16_t>(rng() % 4), minMinor = static_cast<int16_t>(rng() % 4);
 
     plat::host::resetOutput();
     ModelCheckResult result = checkModelInFile(f, minMajor, minMinor, String(" EQ"));
     std::string lines = plat::host::output().stdoutText;
-    uint32_t position = plat::position(f);
     std::string refLines;
-    ModelCheckResult refResult = imagetest::referenceCheckModel(f, minMajor, minMinor, " EQ", refLines);
-    ASSERT_EQ(result, refResult) << i;
-    ASSERT_EQ(lines, refLines) << i;
-    ASSERT_EQ(position, plat::position(f)) << i;
-    found += result != OtherModel;
+    ModelCheckResult refResult = imagetest::referenceCheckModel(ref, minMajor, minMinor, " EQ", refLines);
+    if (result == ReadError && refResult != ReadError) {
+      ASSERT_LT(fault, static_cast<long long>(plat::position(ref)) + ahead) << i;
+      ASSERT_EQ(lines, "Program is finding ModelName...\n") << i;
+    } else {
+      ASSERT_EQ(result, refResult) << i;
+      if (result != ReadError) {
+        ASSERT_EQ(lines, refLines) << i;
+      }
+      ASSERT_EQ(plat::position(f), plat::position(ref)) << i;
+    }
+    found += result != OtherModel && result != ReadError;
+    readErrors += result == ReadError;
+    plat::close(ref);  // f stays with the drive, which closes it
 
+    // Fresh handles: a read error stays with the handle it happened on.
+    f = plat::openRead(("\\" + name).c_str());
+    ref = plat::openRead(("\\" + name).c_str());
+    ASSERT_TRUE(f != nullptr && ref != nullptr);
     uint8_t record[23], refRecord[23];
     std::memset(record, 0x3C, sizeof record);
     std::memset(refRecord, 0x3C, sizeof refRecord);
-    bool hit = findPlaceOffsetInFile(f, reinterpret_cast<PlaceOffset*>(record));
-    position = plat::position(f);
-    ASSERT_EQ(hit, imagetest::referenceFindPlaceOffset(f, refRecord)) << i;
+    PlaceOffsetSearch search = findPlaceOffsetInFile(f, reinterpret_cast<PlaceOffset*>(record));
+    PlaceOffsetSearch refSearch = imagetest::referenceFindPlaceOffset(ref, refRecord);
+    if (search == PlaceOffsetSearch::ReadError && refSearch != PlaceOffsetSearch::ReadError) {
+      ASSERT_LT(fault, static_cast<long long>(plat::position(ref)) + ahead) << i;
+      std::memset(refRecord, 0x3C, sizeof refRecord);  // a read error leaves the caller's buffer alone
+    } else {
+      ASSERT_EQ(search, refSearch) << i;
+      if (search != PlaceOffsetSearch::ReadError) {
+        ASSERT_EQ(plat::position(f), plat::position(ref)) << i;
+      }
+    }
     ASSERT_EQ(0, std::memcmp(record, refRecord, sizeof record)) << i;
-    ASSERT_EQ(position, plat::position(f)) << i;
-    placeOffsets += hit;
+    placeOffsets += search == PlaceOffsetSearch::Found;
+    plat::close(ref);
+    plat::close(f);
   }
-  // The crafted files reach both outcomes of both searches.
+  // The crafted files reach every outcome of both searches.
   EXPECT_GT(found, 20);
   EXPECT_LT(found, 380);
   EXPECT_GT(placeOffsets, 20);
   EXPECT_LT(placeOffsets, 380);
+  EXPECT_GT(readErrors, 5);
 }
 
 // Small windows refill often: candidates straddle every kind of refill point.

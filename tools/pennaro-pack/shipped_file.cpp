@@ -77,7 +77,7 @@ bool checkWithTheProgramsSearches(const std::string& path, const PlaceOffset& ex
   ModelCheckResult check = checkModelInFile(file, record.MajorVersion, record.MinorVersion, boardModel);
   PlaceOffset found;
   std::memset(&found, 0, sizeof found);
-  bool placeOffsetFound = findPlaceOffsetInFile(file, &found);
+  bool placeOffsetFound = findPlaceOffsetInFile(file, &found) == PlaceOffsetSearch::Found;
   plat::close(file);
   plat::host::resetOutput();
   if (!placeOffsetFound || std::memcmp(&found, &expected, sizeof found) != 0)
