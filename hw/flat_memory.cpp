@@ -35,3 +35,13 @@ bool FlatMemory::loadFlatSegment() {
   plat::restoreFlags(flags);
   return true;
 }
+
+// A disk cache that moves data through the BIOS block move, or a BIOS whose
+// disk code switches modes, returns from a DOS file call with 64 KB segment
+// limits. The next FS offset above FFFFh would then raise #GP, which in real
+// mode is a jump through the IRQ5 vector: the machine hangs. So after any
+// DOS or BIOS call the limit is set again, the same way as at the start and
+// with interrupts disabled, before memory is touched.
+void FlatMemory::keepFlatLimit() {
+  if (state == FlatMemoryState::Open && plat::flatLimitMayBeLost()) loadFlatSegment();
+}

@@ -32,6 +32,10 @@ class FlatMemory {
   // Gives FS its flat limit by a brief switch into protected mode. False,
   // touching nothing, when the processor already runs in protected mode.
   bool loadFlatSegment();
+  // Gives FS its flat limit again when a DOS or BIOS call has run since it
+  // was last set (plat::flatLimitMayBeLost). HwAccess's memory operations
+  // call it before they touch memory; the primitives below do not.
+  void keepFlatLimit();
 
   // The platform's primitives, inline where the platform has them inline:
   // a block copy pays no call per byte.

@@ -1,22 +1,37 @@
 // Single reads and writes of physical memory and block copies, all through
-// the flat-segment primitives.
+// the flat-segment primitives. Each operation first makes sure that FS
+// still has its flat limit.
 #include "hw/hw_access.h"
 
-uint8_t HwAccess::readMem8(uint32_t address) { return read8(address); }
-uint16_t HwAccess::readMem16(uint32_t address) { return read16(address); }
-uint32_t HwAccess::readMem32(uint32_t address) { return read32(address); }
+uint8_t HwAccess::readMem8(uint32_t address) {
+  keepFlatLimit();
+  return read8(address);
+}
+
+uint16_t HwAccess::readMem16(uint32_t address) {
+  keepFlatLimit();
+  return read16(address);
+}
+
+uint32_t HwAccess::readMem32(uint32_t address) {
+  keepFlatLimit();
+  return read32(address);
+}
 
 bool HwAccess::writeMem8(uint32_t address, uint8_t value) {
+  keepFlatLimit();
   write8(address, value);
   return true;
 }
 
 bool HwAccess::writeMem16(uint32_t address, uint16_t value) {
+  keepFlatLimit();
   write16(address, value);
   return true;
 }
 
 bool HwAccess::writeMem32(uint32_t address, uint32_t value) {
+  keepFlatLimit();
   write32(address, value);
   return true;
 }
@@ -25,8 +40,9 @@ bool HwAccess::writeMem32(uint32_t address, uint32_t value) {
 // copy needs no alignment. The byte primitive is inline here, FS load and
 // all: the searches of the ROM area copy every byte of it through this loop.
 bool HwAccess::readMemBlock(uint32_t address, void* destination, uint32_t count) {
-  uint8_t* out = static_cast<uint8_t*>(destination);
   if (count == 0) return true;
+  keepFlatLimit();
+  uint8_t* out = static_cast<uint8_t*>(destination);
   uint32_t i = 0;
   do {
     out[i] = read8(address + i);
@@ -35,6 +51,8 @@ bool HwAccess::readMemBlock(uint32_t address, void* destination, uint32_t count)
 }
 
 bool HwAccess::writeMemBlock(uint32_t address, const void* source, uint32_t count) {
+  if (count == 0) return true;
+  keepFlatLimit();
   const uint8_t* in = static_cast<const uint8_t*>(source);
   for (uint32_t i = 0; i < count; ++i) write8(address + i, in[i]);
   return true;

@@ -57,6 +57,10 @@ bool protectedMode();                   // machine status word bit 0 (PE): a V86
 // keeps base 0 and a 4 GB limit ("big real mode").
 void enterBigRealMode(const void* gdtr);
 
+// True when a DOS or BIOS service has run since enterBigRealMode last gave
+// FS its flat limit: such a service may have left 64 KB segment limits.
+bool flatLimitMayBeLost();
+
 // ---- Processor: model-specific registers and CPUID.
 void rdmsr(uint32_t msr, uint32_t& eax, uint32_t& edx);
 void wrmsr(uint32_t msr, uint32_t eax, uint32_t edx);

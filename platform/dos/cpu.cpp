@@ -1,6 +1,7 @@
 // The processor side of the platform boundary: ports, the interrupt flag,
 // the processor mode, big real mode, model-specific registers and CPUID,
 // each over its instruction wrapper (flat memory: include/flat_access.h).
+#include "intcall.h"
 #include "platform/platform.h"
 #include "x86.h"
 
@@ -23,7 +24,10 @@ void restoreFlags(uint32_t flags) { x86::popfl(flags); }
 
 bool protectedMode() { return (x86::smsw() & x86::MSW_PE) != 0; }
 
+bool flatLimitMayBeLost() { return intcallServiceRan != 0; }
+
 void enterBigRealMode(const void* gdtr) {
+  intcallServiceRan = 0;
   uint32_t flags = saveFlagsDisableInterrupts();
   x86::lgdt(gdtr);
   uint32_t cr0 = x86::readcr0();

@@ -51,6 +51,7 @@ intcall:
         movw    %ax, %ds
         movw    %ax, %es
         cld
+        movb    $1, intcallServiceRan      /* FS may have lost its flat limit */
 
         movl    REGS_BYTES+SAVED_BYTES+12(%esp), %edi
         testl   %edi, %edi
@@ -74,3 +75,10 @@ unknown:
         stc                             /* no such service here: carry set */
         ret
         .size   intcall, .-intcall
+
+        .section .bss.intcall,"aw",@nobits
+        .globl  intcallServiceRan
+        .type   intcallServiceRan, @object
+intcallServiceRan:
+        .byte   0
+        .size   intcallServiceRan, 1

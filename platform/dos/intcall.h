@@ -45,3 +45,7 @@ inline void initRegs(BiosRegs& r) {
 // registers and flags the service returned. Supports the vectors the
 // runtime uses: 10h, 16h and 21h.
 extern "C" void intcall(uint8_t intNo, const dos::BiosRegs* in, dos::BiosRegs* out);
+
+// Set to 1 after every service intcall has run; cleared when FS is given its
+// flat limit (a service may leave 64 KB segment limits behind).
+extern "C" uint8_t intcallServiceRan;

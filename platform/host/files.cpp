@@ -25,6 +25,10 @@ namespace {
 std::string root = ".";
 DiskFaults faults;
 std::set<File*> openFiles;
+bool serviceSinceFlat = false;
+
+// Every file call is a DOS call on a real machine.
+void serviceRan() { serviceSinceFlat = true; }
 
 // The name in folder that matches name without regard to case, or name.
 std::string matchName(const std::string& folder, const std::string& name) {
@@ -45,6 +49,7 @@ std::string matchName(const std::string& folder, const std::string& name) {
 void setDriveRoot(const std::string& folder) { root = folder; }
 const std::string& driveRoot() { return root; }
 DiskFaults& diskFaults() { return faults; }
+bool& serviceSinceFlatLimit() { return serviceSinceFlat; }
 
 std::string hostPathOf(const std::string& dosPath) {
   std::string path = root;
@@ -83,14 +88,17 @@ File* adopt(std::FILE* stream, bool writing) {
 }  // namespace
 
 File* openRead(const char* path) {
+  host::serviceRan();
   return adopt(std::fopen(host::hostPathOf(path).c_str(), "rb"), false);
 }
 
 File* create(const char* path) {
+  host::serviceRan();
   return adopt(std::fopen(host::hostPathOf(path).c_str(), "wb"), true);
 }
 
 bool seek(File* file, int32_t offset, Seek from) {
+  host::serviceRan();
   int whence = from == Seek::Start ? SEEK_SET : from == Seek::Current ? SEEK_CUR : SEEK_END;
   return std::fseek(file->stream, offset, whence) == 0;
 }
@@ -114,6 +122,7 @@ uint32_t readableBytes(File* file, uint32_t count) {
 }  // namespace
 
 int readByte(File* file) {
+  host::serviceRan();
   if (readableBytes(file, 1) == 0) return -1;
   int c = std::fgetc(file->stream);
   if (c == EOF && std::ferror(file->stream)) file->readError = true;
@@ -121,6 +130,7 @@ int readByte(File* file) {
 }
 
 uint32_t read(File* file, void* dst, uint32_t count) {
+  host::serviceRan();
   uint32_t n = static_cast<uint32_t>(std::fread(dst, 1, readableBytes(file, count), file->stream));
   if (std::ferror(file->stream)) file->readError = true;
   return n;
@@ -129,6 +139,7 @@ uint32_t read(File* file, void* dst, uint32_t count) {
 bool readFailed(File* file) { return file->readError; }
 
 uint32_t write(File* file, const void* src, uint32_t count) {
+  host::serviceRan();
   long long& free = host::faults.freeBytes;
   if (free >= 0 && count > free) count = static_cast<uint32_t>(free);
   uint32_t stored = static_cast<uint32_t>(std::fwrite(src, 1, count, file->stream));
@@ -137,13 +148,17 @@ uint32_t write(File* file, const void* src, uint32_t count) {
 }
 
 bool close(File* file) {
+  host::serviceRan();
   host::openFiles.erase(file);
   bool ok = std::fclose(file->stream) == 0;
   delete file;
   return ok;
 }
 
-bool remove(const char* path) { return std::remove(host::hostPathOf(path).c_str()) == 0; }
+bool remove(const char* path) {
+  host::serviceRan();
+  return std::remove(host::hostPathOf(path).c_str()) == 0;
+}
 
 bool rename(const char* from, const char* to) {
   std::string source = host::hostPathOf(from), target = host::hostPathOf(to);

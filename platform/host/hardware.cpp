@@ -99,8 +99,11 @@ void restoreFlags(uint32_t flags) {
 
 bool protectedMode() { return host::v86; }
 
+bool flatLimitMayBeLost() { return host::serviceSinceFlatLimit(); }
+
 void enterBigRealMode(const void* gdtr) {
   if (host::v86) throw host::CpuFault("#GP: LGDT under a V86 monitor");
+  host::serviceSinceFlatLimit() = false;
   if (!theBoard) return;
   const uint8_t* image = static_cast<const uint8_t*>(gdtr);
   uint16_t limit = uint16_t(image[0] | image[1] << 8);

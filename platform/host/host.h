@@ -49,6 +49,10 @@ struct DiskFaults {
 };
 DiskFaults& diskFaults();
 
+// True once a file call (a DOS service on a real machine) has run since
+// plat::enterBigRealMode cleared it: plat::flatLimitMayBeLost() answers it.
+bool& serviceSinceFlatLimit();
+
 // The process end takes back what the program left open.
 void closeAllFiles();
 

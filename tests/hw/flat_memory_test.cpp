@@ -9,6 +9,7 @@
 #include "hw/descriptor_table.h"
 #include "hw_board.h"
 #include "platform/host/host.h"
+#include "platform/platform.h"
 
 using hwtest::HwBoard;
 
@@ -151,6 +152,38 @@ TEST(FlatMemoryAccess, BlockCopiesBothWaysAndCountZeroTouchesNothing) {
   EXPECT_TRUE(b.hw->readMemBlock(at, untouched, 0));
   EXPECT_TRUE(b.hw->writeMemBlock(at, out, 0));
   for (uint8_t v : untouched) EXPECT_EQ(v, 0x5A);
+}
+
+// A disk cache or BIOS that leaves 64 KB segment limits behind a DOS call:
+// every memory operation that follows a DOS call gives FS its flat limit
+// again first, with interrupts restored as they were.
+TEST(FlatMemoryAccess, EveryOperationAfterADosCallRestoresTheFlatLimit) {
+  struct Op {
+    const char* name;
+    void (*run)(HwAccess&);
+  };
+  const uint32_t at = 0x500000;
+  static uint8_t buffer[16];
+  const Op ops[] = {
+      {"readMem8", [](HwAccess& hw) { hw.readMem8(at); }},
+      {"readMem16", [](HwAccess& hw) { hw.readMem16(at); }},
+      {"readMem32", [](HwAccess& hw) { hw.readMem32(at); }},
+      {"writeMem8", [](HwAccess& hw) { hw.writeMem8(at, 1); }},
+      {"writeMem16", [](HwAccess& hw) { hw.writeMem16(at, 1); }},
+      {"writeMem32", [](HwAccess& hw) { hw.writeMem32(at, 1); }},
+      {"readMemBlock", [](HwAccess& hw) { hw.readMemBlock(at, buffer, sizeof buffer); }},
+      {"writeMemBlock", [](HwAccess& hw) { hw.writeMemBlock(at, buffer, sizeof buffer); }},
+      {"searchMemFirst", [](HwAccess& hw) { hw.searchMemFirst(at, 64, "$CN1368$"); }},
+  };
+  for (const Op& op : ops) {
+    HwBoard b;
+    b.board.cpu().fsLimit = 0xFFFF;  // what the DOS call left
+    plat::host::serviceSinceFlatLimit() = true;
+    EXPECT_NO_THROW(op.run(*b.hw)) << op.name;
+    EXPECT_TRUE(b.board.cpu().flatSegmentLoaded()) << op.name;
+    EXPECT_TRUE(b.board.cpu().interruptsEnabled) << op.name;
+    EXPECT_FALSE(plat::flatLimitMayBeLost()) << op.name;
+  }
 }
 
 }  // namespace
