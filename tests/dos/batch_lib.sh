@@ -23,10 +23,12 @@ exit_code() {
 }
 
 # Runs the batch lines on standard input (written with CR LF ends) as
-# C:\RUN.BAT and makes sure all of them ran.
+# C:\RUN.BAT and makes sure all of them ran. $drive_d, when set, is the
+# folder that plays drive D:.
 run_batch() {
-  { echo '@ECHO OFF'; cat; echo 'ECHO done> \DONE.TXT'; } | sed 's/$/\r/' > "$drive/RUN.BAT"
-  bash "$batch_lib_dir/dosbox_run.sh" "$drive" RUN.BAT || fail "DOSBox did not finish: $(tail -3 "$drive/dosbox.log")"
+  { echo '@ECHO OFF'; cat; echo 'ECHO done> C:\DONE.TXT'; } | sed 's/$/\r/' > "$drive/RUN.BAT"
+  bash "$batch_lib_dir/dosbox_run.sh" "$drive" RUN.BAT ${drive_d:+"$drive_d"} ||
+    fail "DOSBox did not finish: $(tail -3 "$drive/dosbox.log")"
   grep -q done "$drive/DONE.TXT" 2>/dev/null || fail "the batch file did not run to its end"
 }
 

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Runs a batch file under DOSBox, headless and without sound, with FOLDER as
 # drive C: and C:\ the current directory; DOSBox ends when the batch file
-# does. Whatever the batch writes into C: is the result.
-#   dosbox_run.sh FOLDER BATCH.BAT
+# does. Whatever the batch writes into C: is the result. With a third
+# argument, that folder is drive D:.
+#   dosbox_run.sh FOLDER BATCH.BAT [FOLDER_D]
 set -euo pipefail
 folder=$(cd "$1" && pwd)
 batch=$2
+mount_d=
+if [ $# -ge 3 ]; then
+  mount_d="mount d \"$(cd "$3" && pwd)\""
+fi
 conf="$folder/dosbox.conf"
 cat > "$conf" <<CONF
 [sdl]
@@ -35,6 +40,7 @@ serial1=disabled
 serial2=disabled
 [autoexec]
 mount c "$folder"
+$mount_d
 c:
 call $batch
 exit

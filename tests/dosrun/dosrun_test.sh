@@ -5,7 +5,11 @@
 # code where the status goes and fails). The shipped file runs from
 # C:\TOOLS with its standard output redirected into C:\.
 #   dosrun_test.sh CASE DOS_DIR PENNARO_PACK WORK_DIR
-# CASE: model_check (no option) or option_x (/X, over a stale longer copy).
+# CASE: model_check (no option); option_x (/X, over a stale longer copy);
+# image_name_nul, image_name_con (a DOS device as the image name: refused,
+# no file made, nothing on the screen but the program's own lines);
+# other_drive (started as C:\TOOLS\UPDATE.EXE while D: is current and holds
+# another shipped file at D:\TOOLS\UPDATE.EXE: refused, nothing written).
 set -euo pipefail
 test=$1
 dos=$2
@@ -52,10 +56,17 @@ holds_exactly() {
 record_at=$("$pack" --exe "$dos/PENNARO.EXE" --image "$work/IMAGE.BIN" --name "${name:0:8}" \
   --output "$work/UPDATE.EXE" | sed -n 's/^Place_Offset  at offset \([0-9]*\),.*/\1/p')
 [ -n "$record_at" ] || fail "pennaro-pack did not say where the Place_Offset record lies"
-printf '%s' "$name" | dd of="$work/UPDATE.EXE" bs=1 seek=$((record_at + 12)) conv=notrunc status=none
+# Place_Offset.ImageName: the name, then NUL bytes up to its 11 bytes.
+set_image_name() {
+  head -c 11 < <(printf '%s' "$2"; head -c 11 /dev/zero) |
+    dd of="$1" bs=1 seek=$((record_at + 12)) conv=notrunc status=none
+}
+set_image_name "$work/UPDATE.EXE" "$name"
 
 cp "$work/UPDATE.EXE" "$c/TOOLS/"
 cp "$dos/PLANT.EXE" "$dos/SCRDUMP.EXE" "$c/"
+run=UPDATE.EXE
+refusal=()  # the standard output of a run that is refused
 case $test in
   model_check)
     option=
@@ -65,10 +76,36 @@ case $test in
     # A stale file of the copy's name, longer than the copy: it is replaced.
     head -c $(( $(stat -c %s "$work/UPDATE.EXE") + 1000 )) /dev/urandom > "$c/$copy"
     ;;
+  image_name_nul|image_name_con)
+    option=/X
+    device=${test#image_name_}
+    set_image_name "$c/TOOLS/UPDATE.EXE" "${device^^}"
+    refusal=("Program is finding Offset..." "The image name in the Place_Offset struct is not a valid file name!!")
+    ;;
+  other_drive)
+    option=/X
+    # Drive D: holds another shipped file at the same path, and is current.
+    drive_d=$work/d
+    mkdir -p "$drive_d/TOOLS"
+    cp "$c/TOOLS/UPDATE.EXE" "$drive_d/TOOLS/UPDATE.EXE"
+    set_image_name "$drive_d/TOOLS/UPDATE.EXE" OTHERFW
+    run="D:
+C:\\TOOLS\\UPDATE.EXE"
+    # Refused before the program's file is opened.
+    refusal=("The program lies on drive C: but the current drive is D:. Change to drive C: and start the program again!!")
+    ;;
   *)
     fail "unknown test"
     ;;
 esac
+# The files of a drive folder, without what DOSBox and the batch itself write.
+files_of() {
+  (cd "$1" && find . -type f ! -path './.home/*' | sort) |
+    grep -vxE '\./(RUN\.BAT|dosbox\.(conf|log)|(PLANT|OUT|SCREEN|DONE|PL1|PL2|EL1|EL2)\.TXT)' || true
+}
+before_c=$(files_of "$c")
+cp "$c/TOOLS/UPDATE.EXE" "$work/PROGRAM.BEFORE"
+[ -z "${drive_d:-}" ] || cp -r "$drive_d" "$work/d.before"
 
 run_batch <<BAT
 CLS
@@ -76,7 +113,8 @@ PLANT.EXE $model ${board[*]} > \\PLANT.TXT
 $(errorlevel PL)
 CLS
 CD \\TOOLS
-UPDATE.EXE $option > \\OUT.TXT
+$run $option > C:\\OUT.TXT
+C:
 $(errorlevel EL)
 \\SCRDUMP.EXE > \\SCREEN.TXT
 CD \\
@@ -84,6 +122,23 @@ BAT
 
 tr -d '\r' < "$c/PLANT.TXT"
 [ "$(exit_code PL)" = 0 ] || fail "PLANT.EXE ended with exit code $(exit_code PL)"
+
+if [ ${#refusal[@]} -gt 0 ]; then
+  # Refused before anything is written: the program's own lines only, no
+  # new file on either drive, the program's file unchanged.
+  holds_exactly OUT.TXT "${refusal[@]}" || fail "unexpected standard output"
+  holds_exactly SCREEN.TXT "0E|Pennaro v1.0.17" || fail "unexpected screen"
+  code=$(exit_code EL)
+  [ "$code" = 1 ] || fail "UPDATE.EXE ended with exit code $code"
+  after_c=$(files_of "$c")
+  [ "$after_c" = "$before_c" ] || fail "C: holds other files: $(diff <(echo "$before_c") <(echo "$after_c") | grep '^[<>]')"
+  cmp "$work/PROGRAM.BEFORE" "$c/TOOLS/UPDATE.EXE" || fail "the program's file changed"
+  if [ -n "${drive_d:-}" ]; then
+    diff -r "$work/d.before" "$drive_d" > /dev/null || fail "drive D: changed: $(diff -rq "$work/d.before" "$drive_d")"
+  fi
+  echo "PASS: $test"
+  exit 0
+fi
 
 # Standard output: the model check's lines unless /X, then the Place_Offset
 # search and the copy, nothing else (the console's lines are not there).
