@@ -112,14 +112,6 @@ void Dos::int21() {
       }
       return;
     }
-    case 0x56:  // rename DS:DX to ES:DI
-      if (files_.rename(path(), s_.readAsciiz(Session::linear(uint16_t(s_.reg(UC_X86_REG_ES)),
-                                                              uint16_t(s_.reg(UC_X86_REG_DI)))),
-                        error))
-        s_.dosOk();
-      else
-        s_.dosError(error);
-      return;
     case 0x48: {  // allocate BX paragraphs
       uint16_t seg = memory_.allocate(uint16_t(bx), psp_, error, largest);
       if (seg) {
@@ -153,6 +145,14 @@ void Dos::int21() {
     case 0x4D:  // return code of the last child
       s_.setReg(UC_X86_REG_AX, childReturn_);
       s_.dosOk();
+      return;
+    case 0x56:  // rename DS:DX to ES:DI
+      if (files_.rename(path(), s_.readAsciiz(Session::linear(uint16_t(s_.reg(UC_X86_REG_ES)),
+                                                              uint16_t(s_.reg(UC_X86_REG_DI)))),
+                        error))
+        s_.dosOk();
+      else
+        s_.dosError(error);
       return;
     default:
       s_.fail("INT 21h AH=" + hex2(ah) + "h is not served");

@@ -123,6 +123,24 @@ bool remove(uint32_t path, uint16_t& error) {
   return true;
 }
 
+bool rename(uint32_t from, uint32_t to, uint16_t& error) {
+  char source[qdrive::PathBytes], target[qdrive::PathBytes];
+  int file = existing(from, source, error);
+  if (file == store::NoFile) return false;
+  error = dospath::canonical(to, target);
+  if (error != 0) return false;
+  if (!store::parentExists(target)) {
+    error = dospath::PathNotFound;
+    return false;
+  }
+  if (store::isDirectory(file) || store::find(target) != store::NoFile) {
+    error = ErrAccessDenied;
+    return false;
+  }
+  store::rename(file, target);
+  return true;
+}
+
 bool close(uint16_t handle, uint16_t& error) {
   if (handle < Handles && handles[handle].device != NoDevice) {
     handles[handle].device = NoDevice;

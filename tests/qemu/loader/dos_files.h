@@ -19,6 +19,9 @@ void reset();
 bool create(uint32_t path, uint16_t& handle, uint16_t& error);
 bool open(uint32_t path, uint8_t mode, uint16_t& handle, uint16_t& error);
 bool remove(uint32_t path, uint16_t& error);
+// DOS renames a file and never replaces one: an existing target, or a
+// directory, is access denied.
+bool rename(uint32_t from, uint32_t to, uint16_t& error);
 bool close(uint16_t handle, uint16_t& error);
 // count bytes between the file and the buffer at linear; done the bytes moved.
 bool read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error);

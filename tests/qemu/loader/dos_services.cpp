@@ -162,6 +162,10 @@ extern "C" void serveDos(IntFrame* f) {
       program::end(f->al);
     case 0x4D:  // how the last child ended
       return result(f, true, childReturn, 0);
+    case 0x56: {  // rename DS:DX to ES:DI
+      bool ok = dosfiles::rename(dsdx, qmap::linear(f->es, f->di), error);
+      return result(f, ok, f->ax, error);
+    }
     default:
       stopRun("INT 21h AH=%02Xh is not served", f->ah);
   }

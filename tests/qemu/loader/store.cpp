@@ -195,6 +195,14 @@ void remove(int file) {
   changed = true;
 }
 
+void rename(int file, const char* path) {
+  qdrive::Entry& e = dir.File[file];
+  memset(e.Path, 0, sizeof e.Path);
+  strncpy(e.Path, path, qdrive::PathBytes - 1);
+  e.Changed = 1;  // written back under its new name
+  changed = true;
+}
+
 uint32_t read(int file, uint32_t pos, uint32_t linear, uint32_t count) {
   uint32_t bytes = dir.File[file].Bytes;
   if (pos >= bytes) return 0;

@@ -31,6 +31,9 @@ bool parentExists(const char* path);
 // NoFile when the directory is full.
 int create(const char* path);
 void remove(int file);
+// The file takes another path (DOS's rename); the caller made sure that no
+// file has it yet.
+void rename(int file, const char* path);
 // count bytes at offset pos to and from physical memory; the bytes moved.
 // A write stores fewer bytes when the drive is full; offsets behind the end
 // read as nothing, and a write there fills the gap with zeros.
