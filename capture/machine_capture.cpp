@@ -107,7 +107,8 @@ uint32_t MachineCapture::tableBytes(uint16_t index, uint32_t address, uint32_t l
   return address != 0 && bytes > room ? room : bytes;
 }
 
-// The directory is walked whole before its files are written.
+// The directory is walked, and every structure's header read, before the
+// first file is written: the flat limit holds until then.
 bool MachineCapture::captureAcpi() {
   hwAccessSlot->loadFlatSegment();
   SmiVariables* port = new (std::nothrow) SmiVariables;  // the port as the program learns it
@@ -120,8 +121,7 @@ bool MachineCapture::captureAcpi() {
     return true;
   }
   rootFound = directory->found == 1;
-  bool written = true;
-  for (int16_t i = 0; written && i < directory->entries->count(); ++i) {
+  for (int16_t i = 0; i < directory->entries->count(); ++i) {
     const AcpiTableEntry* entry = static_cast<const AcpiTableEntry*>(directory->entries->at(i));
     bool again = false;  // a table listed twice is kept once
     for (uint16_t t = 0; t < tableCount; ++t) again = again || tables[t].address == entry->address;
@@ -134,12 +134,16 @@ bool MachineCapture::captureAcpi() {
     table.address = entry->address;
     table.length = entry->length;
     table.bytes = tableBytes(tableCount, entry->address, entry->length, table.signature);
-    char name[CaptureFolder::NameSize];
-    tableFileName(tableCount, name);
-    written = folder_.copyMemory(name, table.address, table.bytes);
     ++tableCount;
   }
   delete directory;
+
+  bool written = true;
+  for (uint16_t t = 0; written && t < tableCount; ++t) {
+    char name[CaptureFolder::NameSize];
+    tableFileName(t, name);
+    written = folder_.copyMemory(name, tables[t].address, tables[t].bytes);
+  }
   return written;
 }
 

@@ -87,6 +87,8 @@ TEST(HostCapture, ReplaysAsTheBoardItWasTakenFrom) {
       {"demo, handler busy once", sampleBoard("demo.toml"), sim::SmiBehaviour::BusyOnce},
       {"no-record", sampleBoard("no-record.toml"), sim::SmiBehaviour::Store},
       {"no-kbc", sampleBoard("no-kbc.toml"), sim::SmiBehaviour::Store},
+      {"slow-kbc", sampleBoard("slow-kbc.toml"), sim::SmiBehaviour::Store},
+      {"block-move", sampleBoard("block-move.toml"), sim::SmiBehaviour::Store},
       {"amd-family10h", sampleBoard("amd-family10h.toml"), sim::SmiBehaviour::Busy},
       {"dump", sampleBoard("dump/dump.toml"), sim::SmiBehaviour::Store},
       {"walk's edges", edgeTables(), sim::SmiBehaviour::Store},

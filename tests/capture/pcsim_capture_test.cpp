@@ -30,12 +30,23 @@ struct BoardCase {
   const char* version;
   const char* minVersion;
   std::vector<const char*> handlers;
+  // The program's instruction count is compared too; not on a board whose
+  // keyboard controller is slow: its speed is not a thing a capture that
+  // only reads can see, and the program's waits for it take longer.
+  bool sameInstructions = true;
+  // The drive's set-up that the board gives pcsim's DOS: part of the DOS the
+  // machine runs, not of the machine, so not in a capture; the replay gets
+  // it added to the capture's board file.
+  const char* driveSetUp = "";
 };
 
 const BoardCase Cases[] = {
     {"demo", "demo.toml", "DEMO-BOARD", "P2.10", "2.00", {"store", "ignore", "busy-once"}},
     {"no_record", "no-record.toml", "DEMO-BOARD", "P2.10", "2.00", {"store"}},
     {"no_kbc", "no-kbc.toml", "DEMO-BOARD", "P2.10", "2.00", {"store"}},
+    {"slow_kbc", "slow-kbc.toml", "DEMO-BOARD", "P2.10", "2.00", {"store"}, false},
+    {"block_move", "block-move.toml", "DEMO-BOARD", "P2.10", "2.00", {"store"}, true,
+     "[disk]\nblock_move_cache = true\n"},
     {"amd_family10h", "amd-family10h.toml", "K10-DEMO", "P1.30", "1.10", {"store", "busy"}},
     {"dump", "dump/dump.toml", "DUMP-BOARD-7", "P1.08", "1.00", {"status=0x8E"}},
 };
@@ -83,6 +94,10 @@ TEST_P(CaptureRoundTrip, TheProgramRunsOnTheCaptureAsOnTheBoard) {
   EXPECT_TRUE(taken["smis"].empty());
   EXPECT_EQ(taken["romWrites"], 0);
   for (const json& m : taken["msrAccesses"]) EXPECT_FALSE(m["write"].get<bool>()) << m;
+  if (*c.driveSetUp) {
+    std::string boardFile = capture.folder() + "/BOARD.TOM";
+    testsupport::writeText(boardFile, testsupport::readText(boardFile) + c.driveSetUp);
+  }
 
   for (const char* handler : c.handlers) {
     SCOPED_TRACE(handler);
@@ -91,9 +106,11 @@ TEST_P(CaptureRoundTrip, TheProgramRunsOnTheCaptureAsOnTheBoard) {
     ASSERT_FALSE(original.report.is_null()) << original.err;
     ASSERT_FALSE(replay.report.is_null()) << replay.err;
     EXPECT_EQ(replay.status, original.status);
-    for (const char* field : {"exitCode", "restart", "console", "stdout", "smis", "variables", "update", "firmware",
-                              "instructions"})
+    for (const char* field : {"exitCode", "restart", "console", "stdout", "smis", "variables", "update", "firmware"})
       EXPECT_EQ(replay.report[field], original.report[field]) << field;
+    if (c.sameInstructions) {
+      EXPECT_EQ(replay.report["instructions"], original.report["instructions"]);
+    }
   }
 }
 
