@@ -12,6 +12,7 @@
 #include "record_list.h"
 #include "shipped_file.h"
 #include "tools/common/command_line.h"
+#include "verify.h"
 
 namespace {
 
@@ -39,6 +40,21 @@ const char ListFooter[] =
     "is valid, its model, version, date and minimum version. In a shipped file,\n"
     "the program's own load image is shown as such (it holds the marker texts the\n"
     "program compares with), and the Place_Offset record with its checks.\n";
+
+const char VerifyFooter[] =
+    "Checks: the MZ header sane and within the file; the Place_Offset record found\n"
+    "as the program's search finds it, directly behind the load image, its Value\n"
+    "inside the file and where the image begins, its image name one the program\n"
+    "takes; the image's firmware information record found as the program's scan\n"
+    "finds it (a record hidden behind a \"$C\" or cut off by the end of the file is\n"
+    "named as such), its sum valid, and the same record the firmware reads behind\n"
+    "Value. With --board: the board's own record, the program's model and version\n"
+    "check against it, and the program's outcome (\"would schedule\", or the message\n"
+    "it would end with). Prints the SHA-256 of the image (everything behind the\n"
+    "Place_Offset record) and of the whole file.\n"
+    "\n"
+    "Exit codes: 0 every check holds; 1 a check fails or a file cannot be read;\n"
+    "2 a usage error.\n";
 
 struct MakeImageArgs {
   pack::ImageOptions options;
@@ -116,12 +132,21 @@ int main(int argc, char** argv) {
   list->add_option("file", listFile, "A firmware image, a shipped file or a memory dump")->required();
   list->add_option("--base", base, "Address of the file's first byte (0xE0000 for a dump of E0000h-FFFFFh; default 0)")
       ->type_name("ADDRESS");
+
+  pack::VerifyOptions verifyOptions;
+  CLI::App* verify = app.add_subcommand("verify", "Check a shipped file as the program and the firmware will see it");
+  verify->footer(VerifyFooter);
+  verify->add_option("file", verifyOptions.file, "The shipped file")->type_name("UPDATE.EXE")->required();
+  verify->add_option("--board", verifyOptions.board, "A board description: predict the program's outcome on it")
+      ->type_name("B.toml");
+  verify->add_flag("--json", verifyOptions.json, "Print one JSON object instead of the text");
   app.require_subcommand(0, 1);
 
   int end = tool::parseCommandLine(app, argc, argv);
   if (end >= 0) return end;
 
   if (*makeImage) return runMakeImage(*makeImage, image);
+  if (*verify) return pack::verifyShippedFile(verifyOptions, std::cout, std::cerr);
   if (*list) {
     uint64_t address = 0;
     if (!base.empty() && (!pack::parseCount(base, address) || address > 0xFFFFFFFFull))
@@ -129,7 +154,7 @@ int main(int argc, char** argv) {
     return pack::listRecords(listFile, static_cast<uint32_t>(address), std::cout, std::cerr);
   }
   if (pack.exe.empty() && pack.image.empty() && pack.name.empty() && pack.output.empty())
-    return tool::usageError(app, "give --exe, --image, --name and --output, or a subcommand (make-image, list)");
+    return tool::usageError(app, "give --exe, --image, --name and --output, or a subcommand (make-image, list, verify)");
   for (const auto& [option, value] : {std::pair<const char*, const std::string&>{"--exe", pack.exe},
                                       {"--image", pack.image}, {"--output", pack.output}})
     if (value.empty()) return tool::usageError(app, std::string(option) + " is missing");

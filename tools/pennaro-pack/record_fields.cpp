@@ -37,6 +37,8 @@ bool parseMajorMinor(const std::string& s, uint8_t& major, uint8_t& minor) {
   return true;
 }
 
+}  // namespace
+
 std::string quoted(const char* bytes, size_t count) {
   std::string out = "\"";
   for (size_t i = 0; i < count && bytes[i] != '\0'; ++i) {
@@ -51,8 +53,6 @@ std::string quoted(const char* bytes, size_t count) {
   }
   return out + "\"";
 }
-
-}  // namespace
 
 bool buildRecord(const RecordFields& fields, BiosInfoRecord& record, std::string& error) {
   std::memset(&record, 0, sizeof record);

@@ -3,6 +3,7 @@
 // the one-line description the tools print for a record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,10 @@ bool buildRecord(const RecordFields& fields, BiosInfoRecord& record, std::string
 
 // model "...", version P2.05, date 2016/03/09, min version 2.00
 std::string describeRecord(const BiosInfoRecord& record);
+
+// Up to count bytes, to the first NUL, in double quotes; a byte outside
+// printable ASCII, a quote or a backslash as \xNN.
+std::string quoted(const char* bytes, size_t count);
 
 // A byte count or offset: decimal, or hexadecimal after 0x, optionally
 // followed by K or M (times 1024, 1024 * 1024).

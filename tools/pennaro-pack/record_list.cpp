@@ -4,9 +4,37 @@
 #include <cstring>
 
 #include "record_fields.h"
+#include "shipped_reader.h"
 #include "tools/common/input_file.h"
+#include "verify.h"
 
 namespace pack {
+namespace {
+
+std::string addressOf(uint32_t base, size_t at) {
+  char address[16];
+  std::snprintf(address, sizeof address, "%08lXh", static_cast<unsigned long>(base + at));
+  return address;
+}
+
+// The Place_Offset record of a shipped file, with the checks on it.
+void listPlaceOffset(const ShippedFacts& facts, uint32_t base, std::ostream& out) {
+  Verdict verdict = judgeShippedFile(facts, "", BoardRecord());
+  if (facts.placeOffset) {
+    const PlaceOffset& p = facts.placeOffsetRecord;
+    char value[16];
+    std::snprintf(value, sizeof value, "%08Xh", valueOf(p));
+    out << addressOf(base, facts.placeOffset->at) << "  Place_Offset  Value " << valueOf(p) << " (" << value
+        << "), ImageName " << quoted(p.ImageName, sizeof p.ImageName) << "\n";
+  }
+  for (const Check& c : verdict.checks) {
+    std::string id = c.id;
+    if (id == "placeOffset" || id == "value" || id == "imageName")
+      out << "           " << (c.ok ? "ok    " : "FAIL  ") << c.label << ": " << c.detail << "\n";
+  }
+}
+
+}  // namespace
 
 int listRecords(const std::string& path, uint32_t base, std::ostream& out, std::ostream& err) {
   tool::Bytes bytes;
@@ -15,25 +43,47 @@ int listRecords(const std::string& path, uint32_t base, std::ostream& out, std::
     err << "pennaro-pack list: " << error << "\n";
     return 1;
   }
-  int found = 0, valid = 0;
+  // A program file: the signatures inside its load image are the marker
+  // texts the program compares with, part of its code and data.
+  MzFacts mz = readMzHeader(bytes);
+  const bool program = mz.isMz && mz.problem.empty();
+  const size_t loadEnd = program ? mz.loadEnd : 0;
+  ShippedFacts facts;
+  bool placeOffsetListed = true;
+  if (program) {
+    out << addressOf(base, 0) << "  MZ executable, load image of " << loadEnd << " bytes\n";
+    facts = readShippedFile(bytes);
+    placeOffsetListed = false;
+  }
+  int found = 0, valid = 0, markers = 0;
   // Every offset is a candidate, as in the firmware's own search; a record
   // cut off by the end of the file is named but not read.
   for (size_t at = 0; at + sizeof BiosInfoSignature <= bytes.size(); ++at) {
     if (!hasBiosInfoSignature(&bytes[at])) continue;
+    if (at < loadEnd) {
+      ++markers;
+      out << addressOf(base, at) << "  in the program's load image: its marker text, not a record\n";
+      continue;
+    }
+    if (!placeOffsetListed && (!facts.placeOffset || facts.placeOffset->at <= at)) {
+      listPlaceOffset(facts, base, out);
+      placeOffsetListed = true;
+    }
     ++found;
-    char address[16];
-    std::snprintf(address, sizeof address, "%08lXh", static_cast<unsigned long>(base + at));
     if (at + sizeof(BiosInfoRecord) > bytes.size()) {
-      out << address << "  cut off by the end of the file\n";
+      out << addressOf(base, at) << "  cut off by the end of the file\n";
       continue;
     }
     BiosInfoRecord record;
     std::memcpy(&record, &bytes[at], sizeof record);
     bool ok = isValidBiosInfoRecord(&record);
     valid += ok;
-    out << address << "  sum " << (ok ? "valid  " : "INVALID") << "  " << describeRecord(record) << "\n";
+    out << addressOf(base, at) << "  sum " << (ok ? "valid  " : "INVALID") << "  " << describeRecord(record) << "\n";
   }
-  out << found << " record(s), " << valid << " with a valid sum, in " << path << "\n";
+  if (!placeOffsetListed) listPlaceOffset(facts, base, out);
+  out << found << " record(s), " << valid << " with a valid sum, in " << path;
+  if (program) out << " (behind the program's load image, which holds " << markers << " marker text(s))";
+  out << "\n";
   return 0;
 }
 
