@@ -118,10 +118,10 @@ Verdict judgeShippedFile(const ShippedFacts& f, const std::string& boardFile, co
       add("imageRecord", "image record", false, where + ", cut off by the end of the file");
     } else {
       bool sum = isValidBiosInfoRecord(&f.imageRecordBytes);
-      bool inImage = f.placeOffset && r.at >= imageAt;
+      bool inImage = !f.placeOffset || r.at >= imageAt;
       add("imageRecord", "image record", sum && inImage,
           where + (sum ? ", sum valid" : ", sum INVALID (the firmware refuses it)") +
-              (inImage || !f.placeOffset ? "" : ", in front of the image") + ": " +
+              (inImage ? "" : ", in front of the image") + ": " +
               describeRecord(f.imageRecordBytes));
     }
   }
@@ -141,7 +141,8 @@ Verdict judgeShippedFile(const ShippedFacts& f, const std::string& boardFile, co
                std::to_string(f.imageRecord->at);
     else {
       ok = true;
-      detail = "reads the record at offset " + std::to_string(w->at) + ", the one the program checked";
+      detail = "reads the record at offset " + std::to_string(w->at) +
+               (f.imageRecord ? ", the one the program checked" : "");
     }
     // A model that the program's check takes (other letter case, blanks
     // around it) the firmware may still refuse.

@@ -1,0 +1,185 @@
+// pennaro-pack verify and list on shipped files as the program and the
+// firmware see them: a good file, damaged ones (cut off, a flipped byte, a
+// Value off by one), records hidden from the program's searches, and boards
+// whose record the image does or does not suit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "app/messages.h"
+#include "image_files.h"
+#include "support/program_run.h"
+#include "tool_run.h"
+
+namespace {
+
+using imagetest::Bytes;
+using imagetest::concat;
+using nlohmann::json;
+
+const uint32_t LoadSize = 1000;
+const uint32_t ImageAt = LoadSize + 23;
+const uint32_t RecordAt = ImageAt + 3000;  // in the shipped file
+
+class Verify : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = drive_.folder() + "/";
+    testsupport::writeBytes(dir_ + "PENNARO.EXE", imagetest::loadImage(LoadSize, "TESTMODEL"));
+    testsupport::writeBytes(dir_ + "BIOS.BIN", concat({imagetest::filler(3000),
+                                                        imagetest::bytesOf(imagetest::makeRecord("TESTMODEL", 2, 5, 2, 0)),
+                                                        imagetest::filler(100)}));
+    testsupport::ProgramRun run = imagetest::runPack({"--exe", dir_ + "PENNARO.EXE", "--image", dir_ + "BIOS.BIN",
+                                                      "--name", "NEWBIOS", "--output", dir_ + "GOOD.EXE"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    good_ = testsupport::readBytes(dir_ + "GOOD.EXE");
+    board("SAME", "[firmware]\nmodel = \"TESTMODEL\"\nversion = \"P2.00\"\nmin_version = \"2.00\"\n");
+    board("LOWER", "[firmware]\nmodel = \"testmodel\"\nversion = \"P2.00\"\nmin_version = \"2.00\"\n");
+    board("OTHER", "[firmware]\nmodel = \"OTHERBOARD\"\n");
+    board("NEWER", "[firmware]\nmodel = \"TESTMODEL\"\nversion = \"P3.00\"\nmin_version = \"3.00\"\n");
+    board("NONE", "name = \"no record\"\n");
+  }
+  void board(const std::string& name, const std::string& text) { testsupport::writeText(dir_ + name + ".toml", text); }
+
+  // Runs verify --json on bytes; the failed checks' ids, the outcome and
+  // the whole object.
+  struct Result {
+    int exitCode;
+    std::set<std::string> failed;
+    std::string outcome;
+    json object;
+    std::string err;
+  };
+  Result verify(const Bytes& file, const std::string& boardName = "") {
+    testsupport::writeBytes(dir_ + "V.EXE", file);
+    std::vector<std::string> args = {"verify", dir_ + "V.EXE", "--json"};
+    if (!boardName.empty()) args.insert(args.end(), {"--board", dir_ + boardName + ".toml"});
+    testsupport::ProgramRun run = imagetest::runPack(args);
+    Result r{run.exitCode, {}, "", json(), run.err};
+    r.object = json::parse(run.out, nullptr, false);
+    if (r.object.is_discarded()) return r;
+    for (const json& c : r.object["checks"])
+      if (!c["ok"].get<bool>()) r.failed.insert(c["check"].get<std::string>());
+    if (r.object["outcome"].is_string()) r.outcome = r.object["outcome"];
+    return r;
+  }
+  std::string detail(const Result& r, const std::string& id) {
+    for (const json& c : r.object["checks"])
+      if (c["check"] == id) return c["detail"];
+    return "";
+  }
+
+  imagetest::Drive drive_;
+  std::string dir_;
+  Bytes good_;
+};
+
+Bytes withValue(Bytes b, uint32_t value) {
+  for (int i = 0; i < 4; ++i) b[LoadSize + 8 + i] = static_cast<uint8_t>(value >> (8 * i));
+  return b;
+}
+
+TEST_F(Verify, ShippedFilesAndBoards) {
+  Bytes flipped = good_;
+  flipped[RecordAt + 50] ^= 0x01;  // the Tag: the model and version stay, the sum breaks
+  Bytes cut(good_.begin(), good_.begin() + RecordAt + 30);
+  Bytes shortened(good_.begin(), good_.begin() + RecordAt - 10);
+  Bytes hidden = good_;  // a "$C" 10 bytes before the record: its 64 bytes swallow the record's start
+  hidden[RecordAt - 10] = '$';
+  hidden[RecordAt - 9] = 'C';
+  Bytes placeOffsetHidden = concat({imagetest::loadImage(LoadSize, "TESTMODEL"), imagetest::text("$"),
+                                     imagetest::filler(5), imagetest::placeOffsetBytes(ImageAt + 6, "NEWBIOS"),
+                                     testsupport::readBytes(dir_ + "BIOS.BIN")});
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::string board;
+    std::set<std::string> failed;
+    std::string outcome;  // "" without a board
+    std::string check;    // whose detail holds fragment
+    std::string fragment;
+  };
+  const Case cases[] = {
+      {"good", good_, "", {}, "", "placeOffset", "at offset 1000, directly behind the load image"},
+      {"good on its board", good_, "SAME", {}, "would schedule", "modelCheck", "not older than its minimum 2.00"},
+      // The program takes the cut-off record, its missing bytes zeros: version 0.00.
+      {"cut off in the record", cut, "SAME", {"imageRecord", "firmwareRecord", "modelCheck"}, MsgVersionTooOld,
+       "imageRecord", "cut off by the end of the file"},
+      {"cut off before the record", shortened, "SAME", {"imageRecord", "firmwareRecord", "modelCheck"}, MsgOtherModel,
+       "imageRecord", "the program's scan finds none"},
+      {"a flipped byte in the image's record", flipped, "SAME", {"imageRecord", "firmwareRecord"}, "would schedule",
+       "imageRecord", "sum INVALID"},
+      {"Value off by one", withValue(good_, ImageAt + 1), "SAME", {"value"}, "would schedule",
+       "value", "the image begins at 1023"},
+      {"Value at the end of the file", withValue(good_, static_cast<uint32_t>(good_.size())), "",
+       {"value", "firmwareRecord"}, "", "value", "at or beyond the end of the file"},
+      {"a \"$C\" that hides the record", hidden, "SAME", {"imageRecord", "modelCheck"}, MsgOtherModel,
+       "imageRecord", "the one at offset 4023 is hidden by the \"$C\" at offset 4013"},
+      {"a \"$\" that hides the Place_Offset", placeOffsetHidden, "SAME", {"placeOffset"}, MsgNoPlaceOffset,
+       "placeOffset", "the one at offset 1006 is hidden by the \"$\" at offset 1000"},
+      {"another model's board", good_, "OTHER", {"modelCheck"}, MsgOtherModel, "modelCheck", "the board is \"OTHERBOARD\""},
+      {"a board that wants 3.00", good_, "NEWER", {"modelCheck"}, MsgVersionTooOld, "modelCheck", "below the board's minimum 3.00"},
+      {"a board without a record", good_, "NONE", {"board"}, MsgNotThisPlatform, "board", "no valid firmware information"},
+      {"the model in other letter case", good_, "LOWER", {"firmwareRecord"}, "would schedule",
+       "firmwareRecord", "differs from the board's, letter for letter"},
+  };
+  for (const Case& c : cases) {
+    Result r = verify(c.file, c.board);
+    ASSERT_FALSE(r.object.is_discarded()) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.failed, c.failed) << c.what;
+    EXPECT_EQ(r.exitCode, c.failed.empty() ? 0 : 1) << c.what;
+    EXPECT_EQ(r.object["ok"].get<bool>(), c.failed.empty()) << c.what;
+    EXPECT_EQ(r.outcome, c.outcome) << c.what;
+    EXPECT_NE(detail(r, c.check).find(c.fragment), std::string::npos) << c.what << ": " << detail(r, c.check);
+  }
+}
+
+TEST_F(Verify, TextAndDigests) {
+  testsupport::ProgramRun run = imagetest::runPack({"verify", dir_ + "GOOD.EXE", "--board", dir_ + "SAME.toml"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const char* line : {"ok    Place_Offset   at offset 1000, directly behind the load image\n",
+                           "ok    Value          1023 (000003FFh): where the image begins, inside the file\n",
+                           "ok    image name     NEWBIOS\n", "outcome              would schedule\n",
+                           "every check holds\n"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+
+  // The digests are those sha256sum gives for the whole file and for the
+  // image behind the Place_Offset record.
+  testsupport::writeBytes(dir_ + "IMAGE.BIN", Bytes(good_.begin() + ImageAt, good_.end()));
+  Result r = verify(good_);
+  for (const auto& [key, file] : {std::pair<const char*, std::string>{"file", dir_ + "V.EXE"}, {"image", dir_ + "IMAGE.BIN"}}) {
+    testsupport::ProgramRun sum = testsupport::runProgram({"/usr/bin/sha256sum", file});
+    ASSERT_EQ(sum.exitCode, 0);
+    EXPECT_EQ(r.object["sha256"][key].get<std::string>(), sum.out.substr(0, 64)) << key;
+  }
+
+  // A file that is not there, a board that is a folder: one line, exit 1.
+  for (const auto& args : {std::vector<std::string>{"verify", dir_ + "NONE.EXE"},
+                           std::vector<std::string>{"verify", dir_ + "GOOD.EXE", "--board", drive_.folder()}}) {
+    testsupport::ProgramRun bad = imagetest::runPack(args);
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_EQ(bad.out, "");
+  }
+}
+
+TEST_F(Verify, ListShowsTheProgramsMarkersAsItsOwn) {
+  testsupport::ProgramRun run = imagetest::runPack({"list", dir_ + "GOOD.EXE"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // The load image carries a record-shaped marker at 32; the image's record
+  // lies at 4023 (00000FB7h).
+  for (const char* line : {"00000000h  MZ executable, load image of 1000 bytes\n",
+                           "00000020h  in the program's load image: its marker text, not a record\n",
+                           "000003E8h  Place_Offset  Value 1023 (000003FFh), ImageName \"NEWBIOS\"\n",
+                           "           ok    Value: 1023 (000003FFh): where the image begins, inside the file\n",
+                           "00000FB7h  sum valid    model \"TESTMODEL\"",
+                           "1 record(s), 1 with a valid sum"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+  EXPECT_EQ(run.out.find("INVALID"), std::string::npos) << run.out;
+}
+
+}  // namespace
