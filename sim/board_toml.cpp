@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <toml++/toml.h>
 
+#include "sim/board_check.h"
 #include "sim/drive.h"
 #include "tools/common/input_file.h"
 
@@ -101,6 +102,7 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
 
   if (const toml::table* f = table(root, "firmware")) {
     onlyKeys(*f, "firmware.", {"model", "version", "date", "min_version", "record_address"});
+    if (!f->get("model")) throw BadBoard("firmware.model is missing: a firmware record names its model");
     FirmwareSpec fw;
     fw.model = text(*f, "model", fw.model, "firmware.");
     fw.version = text(*f, "version", fw.version, "firmware.");
@@ -139,6 +141,7 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
         const toml::table& d = *n.as_table();
         const std::string w = "pci.device.";
         onlyKeys(d, w, {"bus", "device", "function", "vendor", "device_id", "class", "header_type", "config"});
+        if (!d.get("device")) throw BadBoard("pci.device.device is missing: every [[pci.device]] names its device");
         PciDeviceSpec dev;
         dev.bus = integer<uint8_t>(d, "bus", 0, w, kU8);
         dev.device = integer<uint8_t>(d, "device", 0, w, 31);
@@ -240,13 +243,17 @@ bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSp
   try {
     toml::table root = toml::parse(text);
     parse(root, baseDir, desc);
+    if (!checkBoardSpec(desc, error)) {
+      error = tool::oneLine(error);  // a key's value quoted in it may hold a line end
+      return false;
+    }
   } catch (const toml::parse_error& e) {
     std::ostringstream s;
-    s << "line " << e.source().begin.line << ": " << e.description();
+    s << "line " << e.source().begin.line << ": " << tool::oneLine(std::string(e.description()));
     error = s.str();
     return false;
   } catch (const BadBoard& e) {
-    error = e.what();
+    error = tool::oneLine(e.what());
     return false;
   }
   return true;

@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build-fuzz
-targets="image_scan acpi_walk bios_info update_request string update_facility"
+targets="image_scan acpi_walk bios_info update_request string update_facility shipped_file board_file"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPENNARO_SANITIZE=ON -DPENNARO_FUZZ=ON > /dev/null

@@ -94,6 +94,43 @@ void imageScanSeeds() {
             Bytes(r.begin(), r.begin() + 40));
 }
 
+// pennaro-pack's reader takes the image scans' input format. Beside those:
+// a Place_Offset hidden by a "$" before it, a Value off by one, a device
+// name, and a record cut off by the end of the file.
+void shippedFileSeeds() {
+  Bytes model = piece(text("DEMO-BOARD"));
+  Bytes r = record("DEMO-BOARD", "P2.10");
+  write("shipped_file", "good", Bytes{2, 0} + model + shipped(r, "DEMOFW"));
+  write("shipped_file", "hidden_place_offset",
+        Bytes{2, 0} + model + loadImage() + text("$__") + placeOffset(512 + 26, "NEW") + r);
+  Bytes offByOne = shipped(r, "DEMOFW");
+  offByOne[512 + 8] += 1;
+  write("shipped_file", "value_off_by_one", Bytes{2, 0} + model + offByOne);
+  write("shipped_file", "device_name", Bytes{2, 0} + model + shipped(r, "NUL"));
+  Bytes cut = shipped(r, "DEMOFW");
+  cut.resize(cut.size() - 24 - 30);
+  write("shipped_file", "cut_record", Bytes{2, 0} + model + cut);
+}
+
+// Board files in the forms the sample boards use: fields, ACPI tables, a
+// window, devices, MSRs, and a ROM dump (ROM.BIN in the target's folder).
+void boardFileSeeds() {
+  write("board_file", "fields",
+        text("name = \"demo\"\n[firmware]\nmodel = \"DEMO-BOARD\"\nversion = \"P2.05\"\ndate = \"2016/03/09\"\n"
+             "min_version = \"2.00\"\nrecord_address = 0xF8000\n[acpi]\nsmi_cmd = 0xB2\nrsdp_address = 0xF6000\n"
+             "tables_address = 0xFE0000\nrsdp_revision = 2\n[ram]\nextended = 0xF00000\n[pci]\n"
+             "ecam_base = 0xE0000000\n[[pci.device]]\nbus = 0\ndevice = 0x1F\nfunction = 0\nvendor = 0x8086\n"
+             "device_id = 0x27B8\nclass = 0x060100\nheader_type = 0x80\n[cpu]\nvendor = \"AuthenticAMD\"\n"
+             "family = 0x10\nmodel = 4\nstepping = 2\n[[cpu.msr]]\nindex = 0xC001001F\nvalue = 0x10\n"
+             "[kbc]\npresent = true\na20 = false\n[smi]\nhandler = \"busy-once\"\nstatus = 1\n"
+             "[disk]\nfree_bytes = 1000000\nread_error_at = 123456\nread_only = [\"\\\\A.EXE\"]\n"));
+  write("board_file", "dump",
+        text("[[memory]]\naddress = 0xE0000\nfile = \"ROM.BIN\"\n[pci]\necam_base = 0xF8000000\n"
+             "[[pci.device]]\ndevice = 0\nconfig = \"ROM.BIN\"\n"));
+  write("board_file", "overlap",
+        text("[firmware]\nmodel = \"X\"\n[[memory]]\naddress = 0xF7FF0\nfile = \"ROM.BIN\"\n"));
+}
+
 void acpiWalkSeeds() {
   const uint32_t rsdp = 0xF6000, rsdt = 0x100000, fadt = 0x100100, facs = 0x100200, dsdt = 0x100300;
   auto region = [](uint32_t at, const Bytes& b) { return u32(at) + u16(uint16_t(b.size())) + b; };
@@ -191,6 +228,8 @@ int main(int argc, char** argv) {
   outDir = argv[1];
   mkdir(outDir.c_str(), 0755);
   imageScanSeeds();
+  shippedFileSeeds();
+  boardFileSeeds();
   acpiWalkSeeds();
   biosInfoSeeds();
   updateRequestSeeds();

@@ -143,6 +143,70 @@ TEST(BoardFile, MistakesAreNamed) {
   EXPECT_THROW(sim::Board{s}, std::invalid_argument);
 }
 
+// Values out of the range a machine has them, things the board generates or
+// is given that would lie on top of each other, a PCI function twice, and
+// files that are not board files: one line naming the key or the file.
+TEST(BoardFile, ValuesAndPlacesAreChecked) {
+  TempDir dir;
+  dir.write("r64.bin", std::vector<uint8_t>(64, 0x11));
+  dir.write("rom.bin", std::vector<uint8_t>(0x20000, 0xFF));
+  dir.write("empty.toml", std::string());
+  std::filesystem::create_directory(dir.path() + "/sub");
+  struct Case {
+    std::string text;
+    std::string error;  // the whole line
+  } cases[] = {
+      {"[firmware]\nversion = \"P2.05\"\n", "firmware.model is missing: a firmware record names its model"},
+      {"[firmware]\nmodel = \"X\"\nrecord_address = 0xD0000\n",
+       "firmware.record_address D0000h must lie in E0000h..FFFC0h"},
+      {"[acpi]\nrsdp_address = 0xF6008\n",
+       "acpi.rsdp_address F6008h must lie on a 16-byte boundary in E0000h..FFFDCh, where the program searches"},
+      {"[acpi]\nrsdp_revision = 1\n", "acpi.rsdp_revision 1 must be 0 (ACPI 1.0) or 2"},
+      {"[acpi]\ntables_address = 0xFE0010\n",
+       "acpi.tables_address FE0010h must be a multiple of 64 (the FACS behind the tables needs 64-byte alignment)"},
+      {"[acpi]\ntables_address = 0xFFFFFF00\n", "acpi.tables_address FFFFFF00h: the tables pass 4 GB"},
+      {"[[memory]]\naddress = 0xFFFFFFF0\nfile = \"r64.bin\"\n", "[[memory]] 1: 64 bytes at FFFFFFF0h pass 4 GB"},
+      {"[[memory]]\naddress = 0x100000\nfile = \"r64.bin\"\n[[memory]]\naddress = 0x100020\nfile = \"r64.bin\"\n",
+       "[[memory]] 2 (100020h..10005Fh) overlaps [[memory]] 1 (100000h..10003Fh)"},
+      {"[acpi]\n[[memory]]\naddress = 0xE0000\nfile = \"rom.bin\"\n",
+       "[[memory]] 1 (E0000h..FFFFFh) overlaps the ACPI root pointer (acpi.rsdp_address) (F6000h..F6013h)"},
+      {"[acpi]\n[[memory]]\naddress = 0xFE0100\nfile = \"r64.bin\"\n",
+       "[[memory]] 1 (FE0100h..FE013Fh) overlaps the ACPI tables (acpi.tables_address) (FE0000h..FE0163h)"},
+      {"[pci]\necam_base = 0xE1000000\n",
+       "pci.ecam_base E1000000h is not a base a chipset gives the configuration window: a multiple of 64 MB above "
+       "the RAM (which ends at 1000000h), at most F8000000h"},
+      {"[pci]\necam_base = 0xFC000000\n",
+       "pci.ecam_base FC000000h is not a base a chipset gives the configuration window: a multiple of 64 MB above "
+       "the RAM (which ends at 1000000h), at most F8000000h"},
+      {"[ram]\nextended = 0x10000000\n[pci]\necam_base = 0x8000000\n",
+       "pci.ecam_base 8000000h is not a base a chipset gives the configuration window: a multiple of 64 MB above "
+       "the RAM (which ends at 10100000h), at most F8000000h"},
+      {"[pci]\necam_base = 0xE0000000\n[[memory]]\naddress = 0xE0008000\nfile = \"r64.bin\"\n",
+       "the configuration window (pci.ecam_base) (E0000000h..EFFFFFFFh) overlaps [[memory]] 1 (E0008000h..E000803Fh)"},
+      {"[[pci.device]]\ndevice = 0x1F\n[[pci.device]]\nbus = 0\ndevice = 31\nfunction = 0\n",
+       "pci.device: bus 0 device 1Fh function 0 is given twice"},
+      {"[[pci.device]]\nfunction = 2\n", "pci.device.device is missing: every [[pci.device]] names its device"},
+  };
+  for (const Case& c : cases) {
+    sim::BoardSpec s;
+    std::string error;
+    EXPECT_FALSE(sim::parseBoardText(c.text, dir.path(), s, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  // The nvram store a board names must be one; a board file must be a file
+  // with something in it.
+  dir.write("nvram.toml", std::string("[nvram]\nfile = \"sub\"\n"));
+  for (const auto& [file, start] : {std::pair<std::string, std::string>{"nvram.toml", "/nvram.toml: nvram.file: "},
+                                    {"sub", "/sub: is a directory"}, {"empty.toml", "/empty.toml: is empty"},
+                                    {"none.toml", "/none.toml: No such file or directory"}}) {
+    sim::BoardSpec s;
+    std::string error;
+    EXPECT_FALSE(sim::loadBoardFile(dir.path() + "/" + file, s, error)) << file;
+    EXPECT_EQ(error.rfind(dir.path() + start, 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
 // A machine described only by dumps: ROM area, ACPI tables above 1 MB and a
 // configuration space, laid out here the way a dump tool would save them.
 TEST(BoardFile, BoardFromRawFilesBehavesLikeTheMachineDumped) {
@@ -231,14 +295,20 @@ TEST(BoardFile, HandlerBehavioursByName) {
 }
 
 TEST(BoardFile, RawRegionsGoOverGeneratedOnes) {
+  // A board file may not lay a region over what the board generates...
   TempDir dir;
   dir.write("zeros.bin", std::vector<uint8_t>(64, 0));
   sim::BoardSpec desc;
   std::string error;
-  ASSERT_TRUE(sim::parseBoardText("[firmware]\nmodel = \"GEN\"\nrecord_address = 0xF8000\n"
-                                  "[[memory]]\naddress = 0xF8000\nfile = \"zeros.bin\"\n",  // wipes the record
-                                  dir.path(), desc, error))
-      << error;
+  EXPECT_FALSE(sim::parseBoardText("[firmware]\nmodel = \"GEN\"\nrecord_address = 0xF8000\n"
+                                   "[[memory]]\naddress = 0xF8000\nfile = \"zeros.bin\"\n",
+                                   dir.path(), desc, error));
+  EXPECT_EQ(error, "[[memory]] 1 (F8000h..F803Fh) overlaps the firmware record (firmware.record_address) "
+                   "(F8000h..F803Fh)");
+  // ... but the board model, given one in C++, places it last.
+  desc = sim::BoardSpec();
+  desc.firmware = sim::FirmwareSpec{"GEN", "P2.05", "2016/03/09", "2.00", 0xF8000};
+  desc.memory.push_back({0xF8000, std::vector<uint8_t>(64, 0)});  // wipes the record
   sim::Board board(desc);
   EXPECT_FALSE(board.firmwareRecord().has_value());
 }

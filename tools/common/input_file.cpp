@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace tool {
@@ -102,6 +103,24 @@ bool checkInputFolder(const std::string& path, std::string& error) {
     return false;
   }
   return true;
+}
+
+}  // namespace tool
+
+namespace tool {
+
+std::string oneLine(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02X", c);
+      out += esc;
+    }
+  }
+  return out;
 }
 
 }  // namespace tool

@@ -16,11 +16,11 @@ using Bytes = std::vector<uint8_t>;
 bool readInput(const std::string& path, Bytes& bytes, std::string& error);
 bool readInputText(const std::string& path, std::string& text, std::string& error);
 
-}  // namespace tool
-
-namespace tool {
-
 // An existing folder that can be searched. False with the reason.
 bool checkInputFolder(const std::string& path, std::string& error);
+
+// text with its line ends and other control characters written as \xNN, for
+// an error line that quotes what an input holds.
+std::string oneLine(const std::string& text);
 
 }  // namespace tool

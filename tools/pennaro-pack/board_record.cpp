@@ -1,11 +1,11 @@
 #include "board_record.h"
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <toml++/toml.h>
 #include <vector>
 
-#include "record_fields.h"
 #include "tools/common/input_file.h"
 
 namespace pack {
@@ -14,6 +14,55 @@ namespace {
 const uint32_t RomBase = 0xE0000;   // the ROM area the program searches
 const uint32_t RomSize = 0x20000;   // up to and including FFFFFh
 const uint32_t DefaultRecordAddress = 0xF8000;
+
+// "12" -> 12: one to three digits, at most 255.
+bool parseByte(const std::string& s, uint8_t& out) {
+  if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  unsigned v = static_cast<unsigned>(std::stoul(s));
+  out = static_cast<uint8_t>(v);
+  return v <= 255;
+}
+
+bool parseMajorMinor(const std::string& s, uint8_t& major, uint8_t& minor) {
+  size_t dot = s.find('.');
+  return dot != std::string::npos && parseByte(s.substr(0, dot), major) && parseByte(s.substr(dot + 1), minor);
+}
+
+// The record as a board file's [firmware] fields give it, by the board
+// file's rules: a model of up to 32 bytes; a version of a phase letter,
+// major, '.', minor and an optional revision letter; a minimum major '.'
+// minor. The date only shows; one that does not read stays 0/0/0.
+bool recordFromFields(const std::string& model, const std::string& version, const std::string& date,
+                      const std::string& minVersion, BiosInfoRecord& r, std::string& error) {
+  std::memset(&r, 0, sizeof r);
+  std::memcpy(r.Signature, BiosInfoSignature, sizeof r.Signature);
+  r.Version = 2;
+  r.Size = sizeof r;
+  if (model.size() > sizeof r.ModelName) {
+    error = "firmware.model: longer than 32 characters";
+    return false;
+  }
+  std::memcpy(r.ModelName, model.data(), model.size());
+  size_t end = version.size();
+  if (end > 0 && !(version[end - 1] >= '0' && version[end - 1] <= '9')) r.Revison = version[--end];
+  if (end < 1 || !parseMajorMinor(version.substr(1, end - 1), r.MajorVersion, r.MinorVersion)) {
+    error = "firmware.version \"" + version + "\" is not like P2.05 or P2.05B";
+    return false;
+  }
+  r.PhaseCode = version[0];
+  unsigned year = 0, month = 0, day = 0;
+  if (std::sscanf(date.c_str(), "%u/%u/%u", &year, &month, &day) == 3 && year <= 0xFFFF && month <= 0xFF && day <= 0xFF) {
+    r.Year = static_cast<uint16_t>(year);
+    r.Month = static_cast<uint8_t>(month);
+    r.Day = static_cast<uint8_t>(day);
+  }
+  if (!parseMajorMinor(minVersion, r.MinMajor, r.MinMinor)) {
+    error = "firmware.min_version \"" + minVersion + "\" is not like 2.00";
+    return false;
+  }
+  sealBiosInfoRecord(&r);
+  return true;
+}
 
 std::string textKey(const toml::table& t, const char* key, const char* fallback, std::string& error) {
   const toml::node* n = t.get(key);
@@ -60,42 +109,43 @@ bool place(std::vector<uint8_t>& rom, const toml::table& root, const std::string
 }  // namespace
 
 bool readBoardRecord(const std::string& path, BoardRecord& board, std::string& error) {
-  board = BoardRecord();
   std::string text;
   if (!tool::readInputText(path, text, error)) return false;
+  size_t slash = path.rfind('/');
+  if (!boardRecordOf(text, slash == std::string::npos ? "." : path.substr(0, slash), board, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+bool boardRecordOf(const std::string& text, const std::string& folder, BoardRecord& board, std::string& error) {
+  board = BoardRecord();
   toml::table root;
   try {
-    root = toml::parse(text, path);
+    root = toml::parse(text);
   } catch (const toml::parse_error& e) {
     std::ostringstream s;
-    s << path << ": line " << e.source().begin.line << ": " << e.description();
+    s << "line " << e.source().begin.line << ": " << tool::oneLine(std::string(e.description()));
     error = s.str();
     return false;
   }
   std::vector<uint8_t> rom(RomSize, 0xFF);  // erased flash
   if (const toml::table* f = root["firmware"].as_table()) {
-    RecordFields fields;
-    fields.model = textKey(*f, "model", "", error);
-    fields.version = textKey(*f, "version", "P2.05", error);
-    fields.date = textKey(*f, "date", "2016/03/09", error);
-    fields.minVersion = textKey(*f, "min_version", "2.00", error);
+    std::string model = textKey(*f, "model", "", error);
+    std::string version = textKey(*f, "version", "P2.05", error);
+    std::string date = textKey(*f, "date", "2016/03/09", error);
+    std::string minVersion = textKey(*f, "min_version", "2.00", error);
     uint32_t at = DefaultRecordAddress;
     if (error.empty()) address(*f, "record_address", "firmware.", at, error);
     BiosInfoRecord record;
     if (error.empty() && (at < RomBase || at > RomBase + RomSize - sizeof record))
       error = "firmware.record_address must lie in E0000h..FFFC0h";
-    if (error.empty() && !buildRecord(fields, record, error)) error = "firmware: " + error;
-    if (!error.empty()) {
-      error = path + ": " + error;
-      return false;
-    }
+    if (error.empty()) recordFromFields(model, version, date, minVersion, record, error);
+    if (!error.empty()) return false;
     std::memcpy(&rom[at - RomBase], &record, sizeof record);
   }
-  size_t slash = path.rfind('/');
-  if (!place(rom, root, slash == std::string::npos ? "." : path.substr(0, slash), error)) {
-    error = path + ": " + error;
-    return false;
-  }
+  if (!place(rom, root, folder, error)) return false;
   for (uint32_t at = 0; at + sizeof(BiosInfoRecord) <= RomSize; ++at) {
     if (!isValidBiosInfoRecord(&rom[at])) continue;
     BiosInfoRecord record;

@@ -22,5 +22,7 @@ struct BoardRecord {
 
 // False with one line naming the file and the problem.
 bool readBoardRecord(const std::string& path, BoardRecord& board, std::string& error);
+// The same over the text of a board file; folder is where its files lie.
+bool boardRecordOf(const std::string& text, const std::string& folder, BoardRecord& board, std::string& error);
 
 }  // namespace pack
