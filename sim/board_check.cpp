@@ -13,18 +13,31 @@ namespace sim {
 namespace {
 
 constexpr uint64_t k4G = 0x100000000ull;
-// Chipsets align the configuration window to its size, 64 MB (64 buses) at
-// the least; the firmware's flash and the APICs sit above FC000000h.
-constexpr uint32_t kWindowAlign = 0x4000000;
-constexpr uint32_t kHighestWindow = 0xF8000000;
+// The configuration window starts on a bus boundary (1 MB of configuration
+// space per bus; chipsets align it to its size, 1 to 256 buses), above the
+// RAM and at most at FE000000h: the APICs and the firmware's flash lie
+// above.
+constexpr uint32_t kWindowAlign = 0x100000;
+constexpr uint32_t kHighestWindow = 0xFE000000;
 constexpr uint32_t kRsdpV1Bytes = 20, kRsdpV2Bytes = 36;
 constexpr uint32_t kFacsAlign = 64;  // the FACS, 100h behind the tables' start
 
-// A stretch of physical memory the board fills: [begin, end).
+// A stretch of physical memory the board fills: [begin, end), and for a raw
+// region its bytes.
 struct Span {
   std::string what;
   uint64_t begin, end;
+  const std::vector<uint8_t>* bytes = nullptr;
 };
+
+// Two raw regions may overlap where they hold the same bytes: a capture
+// keeps the ROM area and the ACPI root pointer in it each by itself.
+bool agree(const Span& a, const Span& b) {
+  if (!a.bytes || !b.bytes) return false;
+  for (uint64_t at = std::max(a.begin, b.begin); at < std::min(a.end, b.end); ++at)
+    if ((*a.bytes)[at - a.begin] != (*b.bytes)[at - b.begin]) return false;
+  return true;
+}
 
 std::string hex(uint64_t v) {
   char s[24];
@@ -76,21 +89,22 @@ bool checkBoardSpec(const BoardSpec& d, std::string& error) {
     uint64_t end = uint64_t(r.address) + r.bytes.size();
     if (end > k4G)
       return fail(error, name + ": " + std::to_string(r.bytes.size()) + " bytes at " + hex(r.address) + " pass 4 GB");
-    spans.push_back({name, r.address, end});
+    spans.push_back({name, r.address, end, &r.bytes});
   }
   if (d.ecamBase) {
     uint32_t base = *d.ecamBase;
     uint64_t ramEnd = uint64_t(kExtendedBase) + d.extendedMemory;
     if (base % kWindowAlign || base < ramEnd || base > kHighestWindow)
       return fail(error, "pci.ecam_base " + hex(base) +
-                             " is not a base a chipset gives the configuration window: a multiple of 64 MB "
-                             "above the RAM (which ends at " + hex(ramEnd) + "), at most F8000000h");
+                             " is not a base a chipset gives the configuration window: a multiple of 1 MB "
+                             "above the RAM (which ends at " + hex(ramEnd) + "), at most FE000000h");
     spans.push_back({"the configuration window (pci.ecam_base)", base, std::min<uint64_t>(uint64_t(base) + kEcamSize, k4G)});
   }
   for (size_t i = 0; i < spans.size(); ++i)
     for (size_t j = 0; j < i; ++j)
-      if (spans[i].begin < spans[j].end && spans[j].begin < spans[i].end)
-        return fail(error, where(spans[i]) + " overlaps " + where(spans[j]));
+      if (spans[i].begin < spans[j].end && spans[j].begin < spans[i].end && !agree(spans[i], spans[j]))
+        return fail(error, where(spans[i]) + " overlaps " + where(spans[j]) +
+                               (spans[i].bytes && spans[j].bytes ? " with other bytes" : ""));
 
   std::set<std::tuple<int, int, int>> functions;
   for (const PciDeviceSpec& p : d.pciDevices) {

@@ -1,7 +1,8 @@
 // A board description checked as a whole before a board is built from it:
 // values in the ranges a real machine has them, and the generated firmware
 // record, root pointer and ACPI tables, the raw memory regions and the
-// configuration window each in a place of its own below 4 GB.
+// configuration window each in a place of its own below 4 GB (raw regions
+// may share bytes they agree on).
 #pragma once
 
 #include <string>

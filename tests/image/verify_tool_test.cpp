@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -165,6 +166,23 @@ TEST_F(Verify, TextAndDigests) {
     EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
     EXPECT_EQ(bad.out, "");
   }
+}
+
+TEST_F(Verify, ACaptureFolderIsABoard) {
+  // BOARDCAP.EXE's folder: BOARD.TOM, and DOS names in any case. Its ROM
+  // area holds a record that wants 3.00 at E0010h.
+  std::filesystem::create_directory(dir_ + "CAP");
+  testsupport::writeBytes(dir_ + "CAP/ROM.BIN", concat({imagetest::filler(16, 0xFF),
+                                                         imagetest::bytesOf(imagetest::makeRecord("TESTMODEL", 3, 0, 3, 0))}));
+  testsupport::writeText(dir_ + "CAP/BOARD.TOM", "[[memory]]\naddress = 0xE0000\nfile = \"rom.bin\"\n");
+  testsupport::ProgramRun run =
+      imagetest::runPack({"verify", dir_ + "GOOD.EXE", "--board", dir_ + "CAP", "--json"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  json object = json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(object.is_discarded()) << run.out << run.err;
+  EXPECT_EQ(object["board"]["address"], 0xE0010);
+  EXPECT_EQ(object["board"]["minVersion"], "3.00");
+  EXPECT_EQ(object["outcome"], MsgVersionTooOld);
 }
 
 TEST_F(Verify, ListShowsTheProgramsMarkersAsItsOwn) {

@@ -166,21 +166,21 @@ TEST(BoardFile, ValuesAndPlacesAreChecked) {
        "acpi.tables_address FE0010h must be a multiple of 64 (the FACS behind the tables needs 64-byte alignment)"},
       {"[acpi]\ntables_address = 0xFFFFFF00\n", "acpi.tables_address FFFFFF00h: the tables pass 4 GB"},
       {"[[memory]]\naddress = 0xFFFFFFF0\nfile = \"r64.bin\"\n", "[[memory]] 1: 64 bytes at FFFFFFF0h pass 4 GB"},
-      {"[[memory]]\naddress = 0x100000\nfile = \"r64.bin\"\n[[memory]]\naddress = 0x100020\nfile = \"r64.bin\"\n",
-       "[[memory]] 2 (100020h..10005Fh) overlaps [[memory]] 1 (100000h..10003Fh)"},
+      {"[[memory]]\naddress = 0x100000\nfile = \"r64.bin\"\n[[memory]]\naddress = 0x100020\nfile = \"rom.bin\"\n",
+       "[[memory]] 2 (100020h..12001Fh) overlaps [[memory]] 1 (100000h..10003Fh) with other bytes"},
       {"[acpi]\n[[memory]]\naddress = 0xE0000\nfile = \"rom.bin\"\n",
        "[[memory]] 1 (E0000h..FFFFFh) overlaps the ACPI root pointer (acpi.rsdp_address) (F6000h..F6013h)"},
       {"[acpi]\n[[memory]]\naddress = 0xFE0100\nfile = \"r64.bin\"\n",
        "[[memory]] 1 (FE0100h..FE013Fh) overlaps the ACPI tables (acpi.tables_address) (FE0000h..FE0163h)"},
-      {"[pci]\necam_base = 0xE1000000\n",
-       "pci.ecam_base E1000000h is not a base a chipset gives the configuration window: a multiple of 64 MB above "
-       "the RAM (which ends at 1000000h), at most F8000000h"},
-      {"[pci]\necam_base = 0xFC000000\n",
-       "pci.ecam_base FC000000h is not a base a chipset gives the configuration window: a multiple of 64 MB above "
-       "the RAM (which ends at 1000000h), at most F8000000h"},
+      {"[pci]\necam_base = 0xE0080000\n",
+       "pci.ecam_base E0080000h is not a base a chipset gives the configuration window: a multiple of 1 MB above "
+       "the RAM (which ends at 1000000h), at most FE000000h"},
+      {"[pci]\necam_base = 0xFEC00000\n",
+       "pci.ecam_base FEC00000h is not a base a chipset gives the configuration window: a multiple of 1 MB above "
+       "the RAM (which ends at 1000000h), at most FE000000h"},
       {"[ram]\nextended = 0x10000000\n[pci]\necam_base = 0x8000000\n",
-       "pci.ecam_base 8000000h is not a base a chipset gives the configuration window: a multiple of 64 MB above "
-       "the RAM (which ends at 10100000h), at most F8000000h"},
+       "pci.ecam_base 8000000h is not a base a chipset gives the configuration window: a multiple of 1 MB above "
+       "the RAM (which ends at 10100000h), at most FE000000h"},
       {"[pci]\necam_base = 0xE0000000\n[[memory]]\naddress = 0xE0008000\nfile = \"r64.bin\"\n",
        "the configuration window (pci.ecam_base) (E0000000h..EFFFFFFFh) overlaps [[memory]] 1 (E0008000h..E000803Fh)"},
       {"[[pci.device]]\ndevice = 0x1F\n[[pci.device]]\nbus = 0\ndevice = 31\nfunction = 0\n",
@@ -194,10 +194,11 @@ TEST(BoardFile, ValuesAndPlacesAreChecked) {
     EXPECT_EQ(error, c.error) << c.text;
   }
   // The nvram store a board names must be one; a board file must be a file
-  // with something in it.
+  // with something in it (a folder is a capture, with its board file in it).
   dir.write("nvram.toml", std::string("[nvram]\nfile = \"sub\"\n"));
   for (const auto& [file, start] : {std::pair<std::string, std::string>{"nvram.toml", "/nvram.toml: nvram.file: "},
-                                    {"sub", "/sub: is a directory"}, {"empty.toml", "/empty.toml: is empty"},
+                                    {"sub", "/sub/BOARD.TOM: No such file or directory"},
+                                    {"empty.toml", "/empty.toml: is empty"},
                                     {"none.toml", "/none.toml: No such file or directory"}}) {
     sim::BoardSpec s;
     std::string error;

@@ -1,5 +1,9 @@
 #include "board_record.h"
 
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -64,6 +68,27 @@ bool recordFromFields(const std::string& model, const std::string& version, cons
   return true;
 }
 
+// A capture that BOARDCAP.EXE wrote is a folder with its board file in it;
+// the names in it are DOS names, matched without regard to case.
+const char CaptureBoardFile[] = "BOARD.TOM";
+
+std::string pathIn(const std::string& folder, const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  std::string path = folder + "/" + name;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 || name.find('/') != std::string::npos) return path;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      if (strcasecmp(e->d_name, name.c_str()) == 0) {
+        path = folder + "/" + e->d_name;
+        break;
+      }
+    }
+    closedir(dir);
+  }
+  return path;
+}
+
 std::string textKey(const toml::table& t, const char* key, const char* fallback, std::string& error) {
   const toml::node* n = t.get(key);
   if (!n) return fallback;
@@ -96,7 +121,7 @@ bool place(std::vector<uint8_t>& rom, const toml::table& root, const std::string
     }
     const std::string& name = file->get();
     std::vector<uint8_t> bytes;
-    std::string path = !name.empty() && name[0] == '/' ? name : folder + "/" + name;
+    std::string path = pathIn(folder, name);
     if (!tool::readInput(path, bytes, error)) return false;
     for (size_t i = 0; i < bytes.size(); ++i) {
       uint64_t a = static_cast<uint64_t>(at) + i;
@@ -108,7 +133,10 @@ bool place(std::vector<uint8_t>& rom, const toml::table& root, const std::string
 
 }  // namespace
 
-bool readBoardRecord(const std::string& path, BoardRecord& board, std::string& error) {
+bool readBoardRecord(const std::string& given, BoardRecord& board, std::string& error) {
+  struct stat st;
+  const bool capture = stat(given.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const std::string path = capture ? pathIn(given, CaptureBoardFile) : given;
   std::string text;
   if (!tool::readInputText(path, text, error)) return false;
   size_t slash = path.rfind('/');

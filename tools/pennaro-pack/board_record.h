@@ -20,7 +20,8 @@ struct BoardRecord {
   uint32_t address = 0;
 };
 
-// False with one line naming the file and the problem.
+// path is a board file, or a folder that BOARDCAP.EXE captured. False with
+// one line naming the file and the problem.
 bool readBoardRecord(const std::string& path, BoardRecord& board, std::string& error);
 // The same over the text of a board file; folder is where its files lie.
 bool boardRecordOf(const std::string& text, const std::string& folder, BoardRecord& board, std::string& error);
