@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The Place_Offset search.
   PlaceOffset found;
   std::memset(&found, 0xA5, sizeof found);
-  bool placeOffset = findPlaceOffsetInFile(f, &found);
+  bool placeOffset = findPlaceOffsetInFile(f, &found) == PlaceOffsetSearch::Found;
   FUZZ_CHECK(placeOffset == facts.placeOffset.has_value());
   if (placeOffset) {
     FUZZ_CHECK(std::memcmp(&found, &facts.placeOffsetRecord, sizeof found) == 0);

@@ -83,6 +83,11 @@ Bytes withValue(Bytes b, uint32_t value) {
   return b;
 }
 
+Bytes withName(Bytes b, const char* name) {
+  for (size_t i = 0; i < 11; ++i) b[LoadSize + 12 + i] = i < std::strlen(name) ? static_cast<uint8_t>(name[i]) : 0;
+  return b;
+}
+
 TEST_F(Verify, ShippedFilesAndBoards) {
   Bytes flipped = good_;
   flipped[RecordAt + 50] ^= 0x01;  // the Tag: the model and version stay, the sum breaks
@@ -115,8 +120,13 @@ TEST_F(Verify, ShippedFilesAndBoards) {
        "imageRecord", "sum INVALID"},
       {"Value off by one", withValue(good_, ImageAt + 1), "SAME", {"value"}, "would schedule",
        "value", "the image begins at 1023"},
-      {"Value at the end of the file", withValue(good_, static_cast<uint32_t>(good_.size())), "",
-       {"value", "firmwareRecord"}, "", "value", "at or beyond the end of the file"},
+      {"Value at the end of the file", withValue(good_, static_cast<uint32_t>(good_.size())), "SAME",
+       {"value", "firmwareRecord"}, MsgValueOutsideFile, "value", "at or beyond the end of the file"},
+      {"a device name", withName(good_, "NUL"), "SAME", {"imageName"},
+       std::string(MsgBadImageName) + " (when started outside the root directory)", "imageName",
+       "the name of a DOS device"},
+      {"a name DOS does not take", withName(good_, "A+B"), "", {"imageName"}, "", "imageName",
+       "a DOS base name takes letters"},
       {"a \"$C\" that hides the record", hidden, "SAME", {"imageRecord", "modelCheck"}, MsgOtherModel,
        "imageRecord", "the one at offset 4023 is hidden by the \"$C\" at offset 4013"},
       {"a \"$\" that hides the Place_Offset", placeOffsetHidden, "SAME", {"placeOffset"}, MsgNoPlaceOffset,

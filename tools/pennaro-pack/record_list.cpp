@@ -23,8 +23,8 @@ void listPlaceOffset(const ShippedFacts& facts, uint32_t base, std::ostream& out
   if (facts.placeOffset) {
     const PlaceOffset& p = facts.placeOffsetRecord;
     char value[16];
-    std::snprintf(value, sizeof value, "%08Xh", valueOf(p));
-    out << addressOf(base, facts.placeOffset->at) << "  Place_Offset  Value " << valueOf(p) << " (" << value
+    std::snprintf(value, sizeof value, "%08Xh", placeOffsetValue(p));
+    out << addressOf(base, facts.placeOffset->at) << "  Place_Offset  Value " << placeOffsetValue(p) << " (" << value
         << "), ImageName " << quoted(p.ImageName, sizeof p.ImageName) << "\n";
   }
   for (const Check& c : verdict.checks) {

@@ -60,11 +60,6 @@ std::optional<Found> passedOver(const Bytes& b, uint32_t start, const char* sign
 
 }  // namespace
 
-uint32_t valueOf(const PlaceOffset& record) {
-  return static_cast<uint32_t>(record.Value[0]) | static_cast<uint32_t>(record.Value[1]) << 8 |
-         static_cast<uint32_t>(record.Value[2]) << 16 | static_cast<uint32_t>(record.Value[3]) << 24;
-}
-
 MzFacts readMzHeader(const Bytes& b) {
   MzFacts mz;
   MzHeader h;
@@ -125,7 +120,7 @@ ShippedFacts readShippedFile(const Bytes& b) {
   f.imageRecordPassed = passedOver(b, start, BiosInfoSignature, sizeof(BiosInfoRecord), record, candidates);
 
   if (place && !f.placeOffset->cutOff) {
-    uint32_t value = valueOf(f.placeOffsetRecord);
+    uint32_t value = placeOffsetValue(f.placeOffsetRecord);
     size_t at = search(b, value, BiosInfoSignature, 8);
     if (at < b.size()) {
       f.firmwareRecord = Found{static_cast<uint32_t>(at), std::nullopt, at + sizeof(BiosInfoRecord) > b.size()};

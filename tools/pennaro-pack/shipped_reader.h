@@ -48,9 +48,6 @@ struct ShippedFacts {
   BiosInfoRecord firmwareRecordBytes{};
 };
 
-// Place_Offset.Value, little-endian.
-uint32_t valueOf(const PlaceOffset& record);
-
 ShippedFacts readShippedFile(const std::vector<uint8_t>& bytes);
 
 // The MZ header alone: sane and within the file. The searches start at

@@ -82,7 +82,7 @@ Verdict judgeShippedFile(const ShippedFacts& f, const std::string& boardFile, co
 
   // Place_Offset, as the program's search finds it.
   const uint32_t imageAt = f.placeOffset ? f.placeOffset->at + static_cast<uint32_t>(sizeof(PlaceOffset)) : 0;
-  const uint32_t value = valueOf(f.placeOffsetRecord);
+  const uint32_t value = placeOffsetValue(f.placeOffsetRecord);
   if (!f.placeOffset) {
     add("placeOffset", "Place_Offset", false,
         "the program's search finds none behind the load image" + passedText(f.placeOffsetPassed, "\"$\""));
@@ -193,6 +193,7 @@ Verdict judgeShippedFile(const ShippedFacts& f, const std::string& boardFile, co
   // The program's outcome, in the order of its steps.
   if (refusal) v.outcome = refusal;
   else if (!f.placeOffset) v.outcome = MsgNoPlaceOffset;
+  else if (placeOffsetValue(f.placeOffsetRecord) >= f.size) v.outcome = MsgValueOutsideFile;
   else if (std::string why; !validImageName(imageNameOf(f.placeOffsetRecord), why))
     v.outcome = std::string(MsgBadImageName) + " (when started outside the root directory)";
   else v.outcome = "would schedule";
@@ -238,7 +239,7 @@ void printJson(const VerifyOptions& o, const ShippedFacts& f, const Verdict& v, 
   }
   out << "  ],\n  \"loadImageEnd\": " << f.mz.loadEnd << ",\n  \"placeOffset\": ";
   if (f.placeOffset)
-    out << "{\"at\": " << f.placeOffset->at << ", \"value\": " << valueOf(f.placeOffsetRecord)
+    out << "{\"at\": " << f.placeOffset->at << ", \"value\": " << placeOffsetValue(f.placeOffsetRecord)
         << ", \"imageName\": " << json(imageNameOf(f.placeOffsetRecord)) << "}";
   else
     out << "null";
