@@ -56,6 +56,9 @@ void Dos::int21() {
       s_.setReg(UC_X86_REG_AL, '$');
       return;
     }
+    case 0x19:  // current drive: AL, 0 for A:
+      s_.setReg(UC_X86_REG_AL, uint32_t(drives_.current() - 'A'));
+      return;
     case 0x30:  // version: AL major, AH minor
       s_.setReg(UC_X86_REG_AX, uint32_t(kDosMinor << 8 | kDosMajor));
       s_.setReg(UC_X86_REG_BX, 0);
@@ -112,6 +115,30 @@ void Dos::int21() {
       }
       return;
     }
+    case 0x44: {  // IOCTL; AL=00h: device information of handle BX in DX
+      if (al != 0) return s_.fail("INT 21h AH=44h AL=" + hex2(al) + "h is not served");
+      uint16_t info = 0;
+      if (files_.deviceInfo(uint16_t(bx), info, error)) {
+        s_.setReg(UC_X86_REG_DX, info);
+        s_.setReg(UC_X86_REG_AX, info);
+        s_.dosOk();
+      } else {
+        s_.dosError(error);
+      }
+      return;
+    }
+    case 0x45:  // duplicate handle BX: AX
+      if (files_.duplicate(uint16_t(bx), handle, error)) {
+        s_.setReg(UC_X86_REG_AX, handle);
+        s_.dosOk();
+      } else {
+        s_.dosError(error);
+      }
+      return;
+    case 0x46:  // force handle CX to be a duplicate of BX
+      if (files_.forceDuplicate(uint16_t(bx), uint16_t(cx), error)) s_.dosOk();
+      else s_.dosError(error);
+      return;
     case 0x48: {  // allocate BX paragraphs
       uint16_t seg = memory_.allocate(uint16_t(bx), psp_, error, largest);
       if (seg) {

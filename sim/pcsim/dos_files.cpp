@@ -30,17 +30,16 @@ DosFiles::DosFiles(Session& s, const DosDrives& drives, DosDevices& devices)
     : s_(s), drives_(drives), devices_(devices), free_(s.board.desc().disk.freeBytes) {
   // What the command interpreter hands down: standard input, output and
   // error on CON, then AUX and PRN.
-  handles_[0] = Handle{DosDevice::Con, ConRoute::Stdout, std::nullopt};
-  handles_[1] = Handle{DosDevice::Con, ConRoute::Stdout, std::nullopt};
-  handles_[2] = Handle{DosDevice::Con, ConRoute::Stderr, std::nullopt};
-  handles_[3] = Handle{DosDevice::Aux, ConRoute::Screen, std::nullopt};
-  handles_[4] = Handle{DosDevice::Prn, ConRoute::Screen, std::nullopt};
+  handles_[0] = Handle{DosDevice::Con, ConRoute::Stdout, nullptr};
+  handles_[1] = Handle{DosDevice::Con, ConRoute::Stdout, nullptr};
+  handles_[2] = Handle{DosDevice::Con, ConRoute::Stderr, nullptr};
+  handles_[3] = Handle{DosDevice::Aux, ConRoute::Screen, nullptr};
+  handles_[4] = Handle{DosDevice::Prn, ConRoute::Screen, nullptr};
 }
 
-DosFiles::~DosFiles() {
-  for (Handle& h : handles_)
-    if (h.file) ::close(h.file->fd);
-}
+DosFiles::~DosFiles() = default;
+
+DosFiles::Open::~Open() { ::close(fd); }
 
 bool DosFiles::readOnly(const Resolved& r) const {
   for (const std::string& ro : s_.board.desc().disk.readOnly) {
@@ -68,7 +67,9 @@ bool DosFiles::attach(const Resolved& r, int flags, bool canRead, bool canWrite,
     error = kErrAccessDenied;
     return false;
   }
-  handles_[size_t(h)] = Handle{DosDevice::None, ConRoute::Screen, Open{fd, canRead, canWrite, r.path.drive == kFaultyDrive, 0}};
+  handles_[size_t(h)] = Handle{DosDevice::None, ConRoute::Screen,
+                               std::shared_ptr<Open>(new Open{fd, canRead, canWrite, r.path.drive == kFaultyDrive, 0,
+                                                              r.path.drive})};
   handle = uint16_t(h);
   return true;
 }
@@ -79,7 +80,7 @@ bool DosFiles::attachDevice(DosDevice device, uint16_t& handle, uint16_t& error)
     error = kErrTooManyFiles;
     return false;
   }
-  handles_[size_t(h)] = Handle{device, ConRoute::Screen, std::nullopt};
+  handles_[size_t(h)] = Handle{device, ConRoute::Screen, nullptr};
   handle = uint16_t(h);
   return true;
 }
@@ -117,7 +118,6 @@ bool DosFiles::open(const std::string& path, uint8_t mode, uint16_t& handle, uin
 bool DosFiles::redirectStdout(const std::string& path, uint16_t& error) {
   uint16_t h = 0;
   if (!create(path, h, error)) return false;
-  if (handles_[1].file) ::close(handles_[1].file->fd);
   handles_[1] = handles_[h];
   if (handles_[1].device == DosDevice::Con) handles_[1].route = ConRoute::Stdout;
   handles_[h] = Handle{};
@@ -129,8 +129,48 @@ bool DosFiles::close(uint16_t handle, uint16_t& error) {
     error = kErrBadHandle;
     return false;
   }
-  if (handles_[handle].file) ::close(handles_[handle].file->fd);
   handles_[handle] = Handle{};
+  return true;
+}
+
+bool DosFiles::duplicate(uint16_t handle, uint16_t& copy, uint16_t& error) {
+  if (handle >= kHandles || !handles_[handle].used()) {
+    error = kErrBadHandle;
+    return false;
+  }
+  int h = freeHandle();
+  if (h < 0) {
+    error = kErrTooManyFiles;
+    return false;
+  }
+  handles_[size_t(h)] = handles_[handle];
+  copy = uint16_t(h);
+  return true;
+}
+
+bool DosFiles::forceDuplicate(uint16_t handle, uint16_t target, uint16_t& error) {
+  if (handle >= kHandles || target >= kHandles || !handles_[handle].used()) {
+    error = kErrBadHandle;
+    return false;
+  }
+  handles_[target] = handles_[handle];  // what target held is closed
+  return true;
+}
+
+bool DosFiles::deviceInfo(uint16_t handle, uint16_t& info, uint16_t& error) {
+  if (handle >= kHandles || !handles_[handle].used()) {
+    error = kErrBadHandle;
+    return false;
+  }
+  const Handle& h = handles_[handle];
+  if (h.file) {
+    info = uint16_t(h.file->drive - 'A');
+    return true;
+  }
+  info = 0x80C0;  // a device, binary, no end of input
+  if (h.device == DosDevice::Con) info |= 0x03;  // console input and output
+  if (h.device == DosDevice::Nul) info |= 0x04;
+  if (h.device == DosDevice::Clock) info |= 0x08;
   return true;
 }
 

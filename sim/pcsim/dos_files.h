@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,18 +49,31 @@ class DosFiles {
   // the path created (or the device opened) and put on handle 1.
   bool redirectStdout(const std::string& path, uint16_t& error);
 
+  // AH=45h: a second handle on the same open file (one file position).
+  bool duplicate(uint16_t handle, uint16_t& copy, uint16_t& error);
+  // AH=46h: target closed if open, then made a second handle on handle's file.
+  bool forceDuplicate(uint16_t handle, uint16_t target, uint16_t& error);
+  // AX=4400h: the device information word. A device: bit 7, with bit 0
+  // (console input) and 1 (console output) for CON, bit 2 for NUL, bit 3
+  // for CLOCK$, bit 6 (no end of input); a file: its drive (0 for A:).
+  bool deviceInfo(uint16_t handle, uint16_t& info, uint16_t& error);
+
  private:
   struct Open {
     int fd;
     bool canRead, canWrite;
     bool faulty;  // on the drive that the board's [disk] faults describe
     uint32_t position;
+    char drive;
+    ~Open();
   };
+  // A handle of the PSP's table; duplicated handles share one open file
+  // (DOS's system file table entry), closed with the last of them.
   struct Handle {
     DosDevice device = DosDevice::None;  // a device, or None
     ConRoute route = ConRoute::Screen;   // for CON
-    std::optional<Open> file;
-    bool used() const { return device != DosDevice::None || file.has_value(); }
+    std::shared_ptr<Open> file;
+    bool used() const { return device != DosDevice::None || file != nullptr; }
   };
   bool readOnly(const Resolved& r) const;
   int freeHandle() const;

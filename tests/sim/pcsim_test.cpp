@@ -225,6 +225,40 @@ TEST(PcsimDos, CharacterDevicesAsDosWithoutTheHardware) {
   EXPECT_NE(noKey.err.find("critical-error prompt"), std::string::npos) << noKey.err;
 }
 
+// The current drive and the handle services (dos/handles.S): device
+// information, a duplicate sharing its file's position and outliving it,
+// and CON put on handle 1 for a while: the screen gets that write whatever
+// standard output is, and standard output comes back.
+TEST(PcsimDos, CurrentDriveAndDuplicatedHandles) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> lines;  // what standard output received
+    bool redirected;
+  } cases[] = {
+      {"standard output on CON", {},
+       {"00000002", "000080c3", "00000002", "00000003", "00000002", "00000002", "00000046", "000080c3"}, false},
+      {"standard output in C:\\LOG.TXT, D: current", {"--stdout", "C:\\LOG.TXT", "--current-drive", "D"},
+       {"00000003", "00000002", "00000003", "00000003", "00000002", "00000002", "00000046", "00000002"}, true},
+  };
+  for (const Case& c : cases) {
+    Workspace w;
+    w.putProgram("HANDLES.EXE", "HANDLES.EXE");
+    std::string d = w.dir() + "/d";
+    std::filesystem::create_directories(d);
+    std::vector<std::string> options = {"--quiet", "--drive", "D=" + d};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    Result r = w.run(kDemo, options, "C:\\HANDLES.EXE");
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    std::vector<std::string> out = splitLines(c.redirected ? testsupport::readText(w.hostPath("LOG.TXT"))
+                                                           : r.report["stdout"].get<std::string>());
+    EXPECT_EQ(out, c.lines) << c.name;
+    EXPECT_EQ(r.report["console"], "on screen") << c.name;
+    std::string file = (c.redirected ? d : w.drive()) + "/FILE.TXT";
+    EXPECT_EQ(testsupport::readText(file), "onon") << c.name;
+  }
+}
+
 // The timer's interrupt (dos/irq.S): a tick that comes due while interrupts
 // are off waits at the controller and is taken after STI through the
 // vector table (the BIOS's INT 08h, which calls the program's INT 1Ch);
