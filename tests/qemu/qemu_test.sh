@@ -138,8 +138,8 @@ case $test in
   unserved)
     qemu_run --no-record "$dos/UNSERVED.EXE"
     [ "$status" = 2 ] || fail "exit status $status, not 2"
-    grep -qx 'stop: INT 21h AH=19h is not served' "$work/run/log.txt" || fail "the call is not named"
-    holds_exactly "$(stdout_lines)" "unserved: asking for the current drive" || fail "the program went on"
+    grep -qx 'stop: INT 21h AH=36h is not served' "$work/run/log.txt" || fail "the call is not named"
+    holds_exactly "$(stdout_lines)" "unserved: asking for the free space" || fail "the program went on"
     ;;
 
   *)

@@ -210,4 +210,19 @@ bool seek(uint16_t handle, uint8_t from, int32_t offset, uint32_t& position, uin
   return true;
 }
 
+bool deviceInfo(uint16_t handle, uint16_t& info, uint16_t& error) {
+  if (handle >= Handles || (handles[handle].device == NoDevice && handles[handle].file == store::NoFile)) {
+    error = ErrBadHandle;
+    return false;
+  }
+  const Device device = handles[handle].device;
+  if (device == NoDevice) {
+    info = 2;  // a file on C:, the only drive
+    return true;
+  }
+  info = 0x80C0;  // a device, binary, no end of input
+  if (device == Stdin || device == Stdout || device == Stderr) info |= 0x03;  // the console
+  return true;
+}
+
 }  // namespace dosfiles

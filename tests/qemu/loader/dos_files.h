@@ -27,6 +27,9 @@ bool close(uint16_t handle, uint16_t& error);
 bool read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error);
 bool write(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error);
 bool seek(uint16_t handle, uint8_t from, int32_t offset, uint32_t& position, uint16_t& error);
+// IOCTL AX=4400h: a device's information word (bit 7; bits 0 and 1 for the
+// console that standard input, output and error are), or a file's drive (2: C:).
+bool deviceInfo(uint16_t handle, uint16_t& info, uint16_t& error);
 
 // Where a write to a device goes; dos_output.cpp decides.
 void writeDevice(Device device, uint32_t linear, uint16_t count);

@@ -108,6 +108,9 @@ extern "C" void serveDos(IntFrame* f) {
       f->al = '$';
       return;
     }
+    case 0x19:  // current drive: AL, 0 for A:
+      f->al = 2;  // C:, the only drive
+      return;
     case 0x30:  // version: AL major, AH minor
       f->ax = static_cast<uint16_t>(DosMinor << 8 | DosMajor);
       f->bx = f->cx = 0;
@@ -141,6 +144,13 @@ extern "C" void serveDos(IntFrame* f) {
       bool ok = dosfiles::seek(f->bx, f->al, static_cast<int32_t>(uint32_t{f->cx} << 16 | f->dx), position, error);
       if (ok) f->dx = static_cast<uint16_t>(position >> 16);
       return result(f, ok, static_cast<uint16_t>(position), error);
+    }
+    case 0x44: {  // IOCTL; AL=00h: device information of handle BX in DX
+      if (f->al != 0) stopRun("INT 21h AH=44h AL=%02Xh is not served", f->al);
+      uint16_t info = 0;
+      bool ok = dosfiles::deviceInfo(f->bx, info, error);
+      if (ok) f->dx = info;
+      return result(f, ok, info, error);
     }
     case 0x48: {  // allocate BX paragraphs
       uint16_t segment = dosmemory::allocate(f->bx, program::psp(), error, largest);
