@@ -151,6 +151,14 @@ int runPennaro(int argc, char** argv) {
   const char* argument0 = argc > 0 ? argv[0] : "";
   if (strlen(argument0) > static_cast<size_t>(ProgramPathMax)) failReleasingNothing(MsgPathTooLong);
   String programPath(argument0);
+  // The request holds no drive letter, so it can only name a file on the
+  // current drive, and the open path opens the file there: started from
+  // another drive, the program would check, copy and name another file.
+  char programDrive = driveOf(programPath);
+  char currentDrive = plat::currentDrive();
+  if (programDrive != 0 && programDrive != currentDrive) {
+    failReleasingNothing(String::format(MsgOtherDriveFormat, programDrive, currentDrive, programDrive).text());
+  }
   String openPath = openPathOf(programPath);
   plat::File* file = openPath.isEmpty() ? nullptr : plat::openRead(openPath.text());
   if (file == nullptr) failReleasingNothing(MsgNoPath);

@@ -27,6 +27,10 @@ const char MsgTooManyArguments[] = "Too many arguments: at most 16 options are a
 const char MsgPathTooLong[] = "The program path is longer than 49 characters: move the program to a shorter path!!";
 const char MsgBadImageName[] = "The image name in the Place_Offset struct is not a valid file name!!";
 const char MsgRequestTooLong[] = "The request path is too long for the update request!!";
+// printf format: the program's drive, the current drive, the program's drive.
+const char MsgOtherDriveFormat[] =
+    "The program lies on drive %c: but the current drive is %c:. Change to drive %c: and start the program "
+    "again!!";
 const char MsgReadError[] = "Could not read the program file: the disk reported a read error!!";
 const char MsgValueOutsideFile[] = "The image offset in the Place_Offset struct lies outside the program file!!";
 const char MsgCopyNoMemory[] = "Not enough memory to copy the program file!!";

@@ -6,6 +6,14 @@ String openPathOf(String programPath) {
   return programPath.afterKey(String(":"));
 }
 
+char driveOf(const String& programPath) {
+  const char* p = programPath.text();
+  if (p == nullptr || p[0] == '\0' || p[1] != ':') return 0;
+  char letter = p[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  return letter >= 'A' && letter <= 'Z' ? letter : 0;
+}
+
 String imageNameOf(const PlaceOffset& record) {
   const int16_t MaxNameChars = 8;  // a DOS base name
   int16_t n = 0;

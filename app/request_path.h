@@ -13,6 +13,9 @@ const int16_t ProgramPathMax = 49;
 
 // The open path: the program path without its drive ("C:\T\U.EXE" -> "\T\U.EXE").
 String openPathOf(String programPath);
+// The drive letter the program path begins with, in upper case ('C' for
+// "c:\T\U.EXE"), or 0 when it names no drive.
+char driveOf(const String& programPath);
 
 // Where the request points, derived from the program path and the record.
 struct RequestPlan {

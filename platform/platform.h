@@ -21,6 +21,7 @@ void stdoutLine(const char* text);
 void runPause();  // the command interpreter's "pause"; its result is not examined
 
 // ---- Files on the current drive. Paths are DOS paths ("\DIR\NAME.EXT").
+char currentDrive();  // its letter, upper case: 'C' for C:
 struct File;
 enum class Seek : uint8_t { Start, Current, End };
 File* openRead(const char* path);  // "rb"; null when it does not open

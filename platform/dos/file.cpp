@@ -145,6 +145,14 @@ bool inWindow(const File* f) {
 
 }  // namespace
 
+char currentDrive() {
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = 0x19;  // DOS: current drive in AL, 0 for A:
+  intcall(0x21, &r, &r);
+  return static_cast<char>('A' + r.al);
+}
+
 File* openRead(const char* path) { return openPath(0x3D, 0x00, path, false); }  // AL 0: read only
 File* create(const char* path) { return openPath(0x3C, 0x00, path, true); }
 

@@ -26,6 +26,7 @@ std::string root = ".";
 DiskFaults faults;
 std::set<File*> openFiles;
 bool serviceSinceFlat = false;
+char current = 'C';
 
 // Every file call is a DOS call on a real machine.
 void serviceRan() { serviceSinceFlat = true; }
@@ -50,6 +51,7 @@ void setDriveRoot(const std::string& folder) { root = folder; }
 const std::string& driveRoot() { return root; }
 DiskFaults& diskFaults() { return faults; }
 bool& serviceSinceFlatLimit() { return serviceSinceFlat; }
+void setCurrentDrive(char letter) { current = letter; }
 
 std::string hostPathOf(const std::string& dosPath) {
   std::string path = root;
@@ -86,6 +88,11 @@ File* adopt(std::FILE* stream, bool writing) {
   return f;
 }
 }  // namespace
+
+char currentDrive() {
+  host::serviceRan();
+  return host::current;
+}
 
 File* openRead(const char* path) {
   host::serviceRan();

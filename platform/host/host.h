@@ -19,6 +19,9 @@ struct ProcessEnd {
 // without regard to case.
 void setDriveRoot(const std::string& folder);
 const std::string& driveRoot();
+// The letter plat::currentDrive() reports (C unless set); the folder above
+// stands for that drive.
+void setCurrentDrive(char letter);
 
 // What a run wrote: the console (direct screen output; attribute changes
 // are not recorded in the text) and the standard output stream, each as

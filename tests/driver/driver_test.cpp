@@ -2,6 +2,7 @@
 // exit of the failure table, the paths, the copy and the stored request.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -284,6 +285,38 @@ TEST(DriverPaths, CopyOrNotByWhereTheProgramLies) {
     ASSERT_GE(request.size(), 9u) << c.program;
     EXPECT_EQ(std::vector<uint8_t>(request.begin() + 9, request.end()), widePath(c.request)) << c.program;
     EXPECT_EQ(request[3], 9 + 2 * c.request.size()) << c.program;
+  }
+}
+
+// The request names a file on the current drive only: a program started
+// from another drive is refused before its file is opened.
+TEST(DriverPaths, ProgramOnAnotherDriveIsRefused) {
+  struct Case { const char* program; char current; bool refused; };
+  const Case cases[] = {
+      {"C:\\TOOLS\\UPDATE.EXE", 'C', false},
+      {"C:\\TOOLS\\UPDATE.EXE", 'D', true},
+      {"d:\\tools\\update.exe", 'D', false},
+      {"D:\\TOOLS\\UPDATE.EXE", 'C', true},
+  };
+  for (const Case& c : cases) {
+    DriverRun run;
+    std::vector<uint8_t> bytes = ShippedFile().bytes();
+    run.putFile("\\TOOLS\\UPDATE.EXE", bytes);  // the same path on the current drive
+    plat::host::setCurrentDrive(c.current);
+    RunResult r = run.run(c.program, {"/C"});
+    plat::host::setCurrentDrive('C');
+    if (c.refused) {
+      char drive = static_cast<char>(std::toupper(c.program[0]));
+      std::string message = std::string("The program lies on drive ") + drive + ": but the current drive is " +
+                            c.current + ":. Change to drive " + drive + ": and start the program again!!\n";
+      EXPECT_EQ(r.exitCode, 1) << c.program << " from " << c.current;
+      EXPECT_EQ(r.out, message);
+      EXPECT_FALSE(run.exists("\\ABCDEFGH.exe")) << c.program;
+      EXPECT_TRUE(run.board().smis().empty()) << c.program;
+    } else {
+      EXPECT_TRUE(r.restarted) << c.program << " from " << c.current << ": " << r.out;
+    }
+    EXPECT_EQ(run.fileBytes("\\TOOLS\\UPDATE.EXE"), bytes) << c.program;
   }
 }
 
