@@ -1,5 +1,5 @@
 // Process end and the command interpreter's "pause": EXEC of COMSPEC with
-// "/C pause", waiting until it ends.
+// "/C pause", waiting until it ends, with the console as its standard output.
 #include "cstd.h"
 #include "intcall.h"
 #include "platform/platform.h"
@@ -21,6 +21,77 @@ static_assert(sizeof(ExecBlock) == 14, "EXEC parameter block");
 
 // The command tail: its length, the text, CR.
 const char pauseTail[] = "\x09 /C pause\r";
+
+constexpr uint16_t STDOUT = 1;              // DOS handle of the standard output
+constexpr uint16_t NO_HANDLE = 0xFFFF;
+constexpr uint16_t DEVICE_IS_CHARACTER = 0x0080;  // IOCTL device information bits
+constexpr uint16_t DEVICE_IS_CONSOLE_OUT = 0x0002;
+const char consoleName[] = "CON";
+
+// One INT 21h call; false when DOS set the carry flag.
+bool dosCall(dos::BiosRegs& r) {
+  intcall(0x21, &r, &r);
+  return !r.carry();
+}
+
+bool isConsoleOutput(uint16_t handle) {
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ax = 0x4400;  // DOS IOCTL: device information of handle BX in DX
+  r.bx = handle;
+  return dosCall(r) && (r.dx & DEVICE_IS_CHARACTER) && (r.dx & DEVICE_IS_CONSOLE_OUT);
+}
+
+void closeHandle(uint16_t handle) {
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = 0x3E;  // DOS: close handle BX
+  r.bx = handle;
+  dosCall(r);
+}
+
+// Makes target a second handle on what handle leads to (target closed first).
+bool forceDuplicate(uint16_t handle, uint16_t target) {
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = 0x46;  // DOS: force CX to be a duplicate of BX
+  r.bx = handle;
+  r.cx = target;
+  return dosCall(r);
+}
+
+// The command interpreter's "pause" writes its prompt to the standard
+// output it inherits: redirected into a file, the prompt would go there and
+// the technician would face a silent wait. While it runs, the console takes
+// handle 1's place; the returned handle keeps the program's own standard
+// output (NO_HANDLE when nothing was changed).
+uint16_t consoleAsStandardOutput() {
+  if (isConsoleOutput(STDOUT)) return NO_HANDLE;
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = 0x45;  // DOS: duplicate handle BX into AX
+  r.bx = STDOUT;
+  if (!dosCall(r)) return NO_HANDLE;
+  uint16_t kept = r.ax;
+  dos::initRegs(r);
+  r.ax = 0x3D01;  // DOS: open DS:DX for writing
+  r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(consoleName));
+  bool moved = false;
+  if (dosCall(r)) {
+    uint16_t console = r.ax;
+    moved = forceDuplicate(console, STDOUT);
+    closeHandle(console);
+  }
+  if (moved) return kept;
+  closeHandle(kept);
+  return NO_HANDLE;
+}
+
+void restoreStandardOutput(uint16_t kept) {
+  if (kept == NO_HANDLE) return;
+  forceDuplicate(kept, STDOUT);
+  closeHandle(kept);
+}
 
 }  // namespace
 
@@ -53,7 +124,9 @@ void runPause() {
   r.ax = 0x4B00;  // DOS: load and execute DS:DX with the parameter block ES:BX
   r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(comspec));
   r.bx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&block));
+  uint16_t kept = consoleAsStandardOutput();
   intcall(0x21, &r, nullptr);
+  restoreStandardOutput(kept);
 }
 
 }  // namespace plat

@@ -17,11 +17,12 @@ source "$(dirname "$0")/batch_lib.sh"
 
 case $test in
   selftest)
-    cp "$dos/DOSTEST.EXE" "$work/"
+    cp "$dos/DOSTEST.EXE" "$dos/SCRDUMP.EXE" "$work/"
     run_batch <<BAT
 CLS
 DOSTEST.EXE alpha /B > OUT.TXT
 $(errorlevel EL)
+SCRDUMP.EXE > SCREEN.TXT
 BAT
     cat "$work/OUT.TXT"
     code=$(exit_code EL)
@@ -37,7 +38,9 @@ BAT
     [ "$(tr -cd '\n' < "$work/OUT.TXT" | wc -c)" = "$(grep -c $'\r$' "$work/OUT.TXT")" ] ||
       fail "a line end without CR in the standard output"
     holds OUT.TXT "CONSOLE-ONLY" && fail "console text in the redirected output"
-    holds OUT.TXT "Press any key" || fail "the pause did not run"
+    # The pause's prompt goes to the screen, not into the redirected output.
+    holds SCREEN.TXT "Press any key" || fail "the pause's prompt is not on the screen"
+    holds OUT.TXT "Press any key" && fail "the pause's prompt in the redirected output"
     ;;
 
   not_for_this_platform)
