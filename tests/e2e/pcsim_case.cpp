@@ -67,6 +67,15 @@ std::map<std::string, Bytes> rootFiles(const std::string& root) {
   return files;
 }
 
+std::map<std::string, Bytes> allFiles(const std::string& root) {
+  std::map<std::string, Bytes> files;
+  if (!fs::exists(root)) return files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file())
+      files[fs::relative(e.path(), root).string()] = testsupport::readBytes(e.path().string());
+  return files;
+}
+
 }  // namespace
 
 Outcome runScenario(const Scenario& s) {
@@ -104,6 +113,22 @@ Outcome runScenario(const Scenario& s) {
   o.rootBefore = rootFiles(w.drive());
 
   std::vector<std::string> options;
+  const std::string otherDrive = w.dir() + "/d";
+  if (!s.otherDriveImageName.empty()) {
+    Bytes other = o.program;
+    size_t at = o.imageOffset - PlaceOffsetSize;
+    std::memset(&other[at + ImageNameAt], 0, ImageNameSize);
+    std::memcpy(&other[at + ImageNameAt], s.otherDriveImageName.data(),
+                std::min(s.otherDriveImageName.size(), ImageNameSize));
+    std::string path = otherDrive + "/" + dosName.substr(1);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    fs::create_directories(fs::path(path).parent_path());
+    testsupport::writeBytes(path, other);
+    options.insert(options.end(), {"--drive", "D=" + otherDrive});
+    if (s.otherDriveCurrent) options.insert(options.end(), {"--current-drive", "D"});
+  }
+  o.otherDriveBefore = allFiles(otherDrive);
+  if (!s.stdoutTo.empty()) options.insert(options.end(), {"--stdout", s.stdoutTo});
   if (!s.keys.empty()) options.insert(options.end(), {"--keys", s.keys});
   if (!s.nvram.empty()) options.insert(options.end(), {"--nvram", s.nvram});
   testsupport::PcsimResult pcsim =
@@ -116,6 +141,7 @@ Outcome runScenario(const Scenario& s) {
   if (o.report.is_object()) o.stdoutLines = testsupport::splitLines(o.report.value("stdout", ""));
   o.programAfter = testsupport::readBytes(w.hostPath(dosName));
   o.rootAfter = rootFiles(w.drive());
+  o.otherDriveAfter = allFiles(otherDrive);
   return o;
 }
 

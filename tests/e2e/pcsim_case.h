@@ -54,6 +54,11 @@ struct Scenario {
   std::map<std::string, Bytes> rootFiles;  // host names of files put in the root first
   std::string keys;                        // typed for the pause
   std::string nvram;                       // a host file that keeps the board's state between runs
+  std::string stdoutTo;                    // pcsim --stdout: standard output redirected to this DOS path
+  // A drive D:, current when asked, holding at the program's path another
+  // shipped file: the same one with this image name.
+  std::string otherDriveImageName;
+  bool otherDriveCurrent = false;
 };
 
 struct Outcome {
@@ -67,6 +72,8 @@ struct Outcome {
   Bytes value;                // Place_Offset.Value as it lies in the record
   std::map<std::string, Bytes> rootAfter;   // files of the root directory, by host name, after the run
   std::map<std::string, Bytes> rootBefore;
+  std::map<std::string, Bytes> otherDriveBefore;  // every file of drive D:, by host path below it
+  std::map<std::string, Bytes> otherDriveAfter;
   std::vector<std::string> stdoutLines;     // the standard output stream, split at its line ends
 };
 

@@ -157,7 +157,7 @@ class RunToTheRestart : public testing::TestWithParam<Success> {};
 
 TEST_P(RunToTheRestart, RequestRestartAndUpdate) {
   const Success& c = GetParam();
-  Scenario s{c.program, c.options, c.file, BoardSpec(), {}, c.keys, ""};
+  Scenario s{c.program, c.options, c.file, BoardSpec(), {}, c.keys, "", "", "", false};
   Outcome o = runScenario(s);
   // The variable as the handler stored it, byte for byte.
   std::string request = c.literal.empty() ? requestHex(c.flags, o.value, c.request) : c.literal;
@@ -189,15 +189,55 @@ TEST(NextStart, SeesTheFlashedRecord) {
   const std::string nvram = state.path() + "/nvram.json";
   ShippedSpec newer = image("DEMO-BOARD", "P2.10");
   newer.image.minVersion = "2.10";
-  Outcome o = runScenario({"C:\\UPDATE.EXE", {"/C"}, newer, {}, {}, "", nvram});
+  Outcome o = runScenario({"C:\\UPDATE.EXE", {"/C"}, newer, {}, {}, "", nvram, "", "", false});
   ASSERT_EQ(o.status, ExitRestart) << o.log;
   ASSERT_EQ(o.report["update"]["applied"], true) << o.report["update"];
 
-  Outcome next = runScenario({"C:\\UPDATE.EXE", {"/C"}, image("DEMO-BOARD", "P2.05"), {}, {}, "", nvram});
+  Outcome next = runScenario({"C:\\UPDATE.EXE", {"/C"}, image("DEMO-BOARD", "P2.05"), {}, {}, "", nvram, "", "", false});
   std::vector<std::string> refused = checkLines("2", "5", "10");
   refused.push_back("The version of BIOS does not support this function!!");
   checkCommon(next, ExitFailure, "", refused, "", 0, "");
   EXPECT_EQ(next.report["firmware"]["version"], "P2.10");
+}
+
+// With standard output redirected to a file, the pause's prompt still
+// reaches the screen, and the file holds the program's own lines only.
+TEST(Pause, PromptOnTheScreenWhateverStandardOutputIs) {
+  Scenario s{"C:\\TOOLS\\UPDATE.EXE", {}, named("ABCDEFGHI"), BoardSpec(), {}, "x", "", "C:\\LOG.TXT", "", false};
+  Outcome o = runScenario(s);
+  ASSERT_TRUE(o.report.is_object()) << o.log;
+  EXPECT_EQ(o.status, ExitRestart) << o.log;
+  EXPECT_EQ(o.report["stdout"], "");
+  std::string log;
+  for (const std::string& line : Checked + Passed) log += line + "\r\n";
+  const Bytes& file = o.rootAfter["LOG.TXT"];
+  EXPECT_EQ(std::string(file.begin(), file.end()), log);
+  std::string console = o.report["console"];
+  size_t stored = console.find(SetOk), pause = console.find(Pause);
+  ASSERT_NE(pause, std::string::npos) << console;
+  EXPECT_LT(stored, pause);
+  EXPECT_EQ(o.report["update"]["applied"], true);
+}
+
+// The request names a file on the current drive only: started from C:
+// while D: is current (and holds another shipped file at the same path),
+// the program is refused before it reads or writes anything on either
+// drive; with C: current the same two drives make no difference.
+TEST(Drives, ProgramOnAnotherDriveThanTheCurrentOne) {
+  const std::string Refusal =
+      "The program lies on drive C: but the current drive is D:. Change to drive C: and start the program again!!";
+  for (bool dCurrent : {true, false}) {
+    Scenario s{"C:\\TOOLS\\UPDATE.EXE", {"/C"}, named("ABCDEFGHI"), BoardSpec(), {}, "", "", "", "OTHERFW", dCurrent};
+    Outcome o = runScenario(s);
+    EXPECT_TRUE(o.otherDriveAfter == o.otherDriveBefore) << "drive D: changed, D: current " << dCurrent;
+    if (dCurrent) {
+      checkCommon(o, ExitFailure, "", {Refusal}, "", 0, "");
+      EXPECT_EQ(o.report["dosReadBytes"], 0) << "no file is read";
+    } else {
+      checkCommon(o, ExitRestart, SetOk, Checked + Passed, "ABCDEFGH.EXE", 1,
+                  requestHex(0x0001, o.value, "\\ABCDEFGH.EXE"));
+    }
+  }
 }
 
 // ---- Runs that end with exit code 1.
@@ -330,7 +370,7 @@ class RunThatFails : public testing::TestWithParam<Failure> {};
 
 TEST_P(RunThatFails, MessageRouteAndExitCode) {
   const Failure& c = GetParam();
-  Scenario s{c.program, c.options, c.file, c.board, {}, "", ""};
+  Scenario s{c.program, c.options, c.file, c.board, {}, "", "", "", "", false};
   const std::string kept = "an older copy, read-only";
   if (!c.readOnlyCopy.empty()) s.rootFiles[c.readOnlyCopy] = Bytes(kept.begin(), kept.end());
   Outcome o = runScenario(s);
