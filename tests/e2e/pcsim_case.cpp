@@ -47,8 +47,9 @@ std::string boardText(const BoardSpec& b, uint32_t imageOffset) {
   }
   if (b.acpi) t += "[acpi]\nsmi_cmd = 0xB2\nrsdp_address = 0xE0040\n";
   t += "[smi]\nhandler = \"" + b.handler + "\"\n";
-  if (b.freeBytes || b.readErrorInImage || !b.readOnly.empty()) {
+  if (b.freeBytes || b.readErrorInImage || !b.readOnly.empty() || b.blockMoveCache) {
     t += "[disk]\n";
+    if (b.blockMoveCache) t += "block_move_cache = true\n";
     if (b.freeBytes) t += "free_bytes = " + std::to_string(*b.freeBytes) + "\n";
     if (b.readErrorInImage) t += "read_error_at = " + std::to_string(int64_t(imageOffset) + *b.readErrorInImage) + "\n";
     if (!b.readOnly.empty()) {

@@ -44,6 +44,7 @@ struct BoardSpec {
   // image (negative: inside the Place_Offset record before it).
   std::optional<int32_t> readErrorInImage;
   std::vector<std::string> readOnly;         // DOS paths
+  bool blockMoveCache = false;               // DOS file calls leave 64 KB segment limits behind
 };
 
 struct Scenario {

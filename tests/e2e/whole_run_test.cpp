@@ -200,6 +200,20 @@ TEST(NextStart, SeesTheFlashedRecord) {
   EXPECT_EQ(next.report["firmware"]["version"], "P2.10");
 }
 
+// A disk cache that moves data through the BIOS block move leaves 64 KB
+// segment limits behind every DOS file call: the flat limit is set again
+// before the ACPI walk that follows the copy, and the run ends in the
+// restart.
+TEST(SegmentLimits, FlatLimitComesBackAfterTheFileWork) {
+  BoardSpec board;
+  board.blockMoveCache = true;
+  Scenario s{"C:\\TOOLS\\UPDATE.EXE", {"/C"}, named("ABCDEFGHI"), board, {}, "", "", "", "", false};
+  Outcome o = runScenario(s);
+  checkCommon(o, ExitRestart, SetOk, Checked + Passed, "ABCDEFGH.EXE", 1,
+              requestHex(0x0001, o.value, "\\ABCDEFGH.EXE"));
+  EXPECT_EQ(o.report["update"]["applied"], true);
+}
+
 // With standard output redirected to a file, the pause's prompt still
 // reaches the screen, and the file holds the program's own lines only.
 TEST(Pause, PromptOnTheScreenWhateverStandardOutputIs) {
