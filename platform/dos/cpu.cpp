@@ -1,6 +1,7 @@
-// The processor side of the platform boundary: ports, the interrupt flag,
-// the processor mode, big real mode, model-specific registers and CPUID,
-// each over its instruction wrapper (flat memory: include/flat_access.h).
+// The processor side of the platform boundary: ports, the processor mode,
+// big real mode, model-specific registers and CPUID, each over its
+// instruction wrapper (flat memory: include/flat_access.h; the interrupt
+// flag: interrupt_flag.cpp).
 #include "intcall.h"
 #include "platform/platform.h"
 #include "x86.h"
@@ -13,14 +14,6 @@ uint32_t inl(uint16_t port) { return x86::inl(port); }
 void outb(uint16_t port, uint8_t value) { x86::outb(value, port); }
 void outw(uint16_t port, uint16_t value) { x86::outw(value, port); }
 void outl(uint16_t port, uint32_t value) { x86::outl(value, port); }
-
-uint32_t saveFlagsDisableInterrupts() {
-  uint32_t flags = x86::pushfl();
-  x86::cli();
-  return flags;
-}
-
-void restoreFlags(uint32_t flags) { x86::popfl(flags); }
 
 bool protectedMode() { return (x86::smsw() & x86::MSW_PE) != 0; }
 
