@@ -5,6 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tools/common/output_file.h"
+
 namespace sim {
 
 const Variable* VariableStore::find(const std::u16string& name, const Guid& guid) const {
@@ -162,12 +164,8 @@ bool saveNvram(const std::string& path, const NvramState& state, std::string& er
                               {"data", hexText(v.data.data(), v.data.size())}});
   }
   if (state.firmwareRecord) j["firmwareRecord"] = hexText(state.firmwareRecord->data(), state.firmwareRecord->size());
-  std::ofstream out(path, std::ios::trunc);
-  if (!(out << j.dump(2) << "\n")) {
-    error = path + ": cannot be written";
-    return false;
-  }
-  return true;
+  std::string text = j.dump(2) + "\n";
+  return tool::writeOutput(path, std::vector<uint8_t>(text.begin(), text.end()), error);
 }
 
 }  // namespace sim

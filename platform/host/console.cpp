@@ -9,11 +9,15 @@ namespace plat::host {
 namespace {
 Output theOutput;
 bool echo = false;
+bool colour = false;
 }  // namespace
 
 Output& output() { return theOutput; }
 void resetOutput() { theOutput = Output(); }
-void setEcho(bool on) { echo = on; }
+void setEcho(bool on, bool inColour) {
+  echo = on;
+  colour = on && inColour;
+}
 
 }  // namespace plat::host
 
@@ -26,7 +30,7 @@ void consoleWrite(const char* text) {
   if (host::echo) {
     // ANSI colour for the two attributes the program uses; the console's
     // "\n\r" becomes a plain line end on the host terminal.
-    bool yellow = host::output().attribute == 14;
+    bool yellow = host::colour && host::output().attribute == 14;
     for (const char* p = text; *p; ++p) {
       if (*p == '\r') continue;
       if (yellow) std::fputs("\033[1;33m", stdout);

@@ -36,8 +36,9 @@ Output& output();
 void resetOutput();
 
 // Echo both routes to the host's own stdout as they are written (for the
-// pennaro-host tool); off for tests.
-void setEcho(bool on);
+// pennaro-host tool), the banner's yellow as an ANSI colour when colour is
+// on; off for tests.
+void setEcho(bool on, bool colour = false);
 
 }  // namespace plat::host
 

@@ -4,34 +4,46 @@
 //         [--keys TEXT] [--report FILE] [--max-instructions N] [--nvram FILE]
 //         [--smi-handler HANDLER] [--quiet] -- C:\PATH\PROG.EXE [ARGS...]
 //
-// --board takes a board file or a folder with one (a capture); --smi-handler
-// replaces the board's handler behaviour (store, ignore, busy-once, busy,
-// status or status=N).
-// --drive DIR is drive C:; --drive D=DIR adds drive D:, once per letter.
-// --stdout 'C:\LOG.TXT' redirects standard output as the command
-// interpreter's ">" does.
-//
 // Exit status: the program's DOS exit code; 100 after a warm restart; 2 for
-// a harness error, with one line on stderr naming the place.
+// a usage error or a harness error, with one line on stderr naming the place.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "sim/pcsim/machine.h"
 #include "sim/pcsim/report.h"
+#include "sim/run_outcome.h"
+#include "tools/common/command_line.h"
+#include "tools/common/input_file.h"
+#include "tools/common/output_file.h"
+#include "tools/common/terminal.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: pcsim --board BOARD.toml --drive [L=]DIR... [--current-drive L] [--stdout DOSPATH]\n"
-    "             [--keys TEXT] [--report FILE] [--max-instructions N] [--nvram FILE]\n"
-    "             [--smi-handler HANDLER] [--quiet] -- C:\\PATH\\PROG.EXE [ARGS...]\n"
-    "BOARD.toml may be a folder holding BOARD.TOM (a capture); HANDLER is store, ignore,\n"
-    "busy-once, busy, status or status=N and replaces the board's [smi] handler.\n";
+const char kFooter[] =
+    "PROGRAM is a DOS path such as C:\\TOOLS\\UPDATE.EXE and ARGS are its arguments;\n"
+    "put -- before PROGRAM so that its arguments are never taken for pcsim's.\n"
+    "\n"
+    "--drive DIR makes the host folder DIR drive C:; --drive D=DIR adds drive D:,\n"
+    "once per letter. --board takes a board file or a folder holding BOARD.TOM\n"
+    "(a capture). --keys gives the keys typed, in order, for the program's waits\n"
+    "(such as \"pause\"); a wait for a key with none left is a harness error.\n"
+    "--nvram keeps the board's variables and a flashed firmware record in FILE\n"
+    "from one run to the next. --report writes the run as JSON: how it ended,\n"
+    "the console and the standard output, every SMI, the variables, the update,\n"
+    "the firmware before and after, the figures.\n"
+    "\n"
+    "Unless --quiet, pcsim shows the console and the standard output as they\n"
+    "come and ends with one line saying how the run ended (colour only on a\n"
+    "terminal, never with NO_COLOR set).\n"
+    "\n"
+    "Exit status: the program's DOS exit code; 100 after the warm restart; 2 for\n"
+    "a usage error or a harness error (a board file that cannot be used, a\n"
+    "processor fault, an instruction a 386 lacks, the instruction limit, a wait\n"
+    "for a key with none left), with one line on stderr.\n";
 
 int harness(const std::string& reason) {
   std::fprintf(stderr, "pcsim: %s\n", reason.c_str());
@@ -63,77 +75,72 @@ bool addDrive(const std::string& v, pcsim::Options& o, std::string& error) {
   return true;
 }
 
-bool parseArgs(int argc, char** argv, pcsim::Options& o, bool& quiet, std::string& error) {
-  int i = 1;
-  for (; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--") {
-      ++i;
-      break;
-    }
-    if (a == "--quiet") {
-      quiet = true;
-      continue;
-    }
-    if (i + 1 >= argc) {
-      error = a + " needs a value";
-      return false;
-    }
-    std::string v = argv[++i];
-    if (a == "--board") o.boardFile = v;
-    else if (a == "--drive") {
-      if (!addDrive(v, o, error)) return false;
-    } else if (a == "--current-drive") {
-      o.currentDrive = driveLetter(v);
-      if (!o.currentDrive) {
-        error = "--current-drive wants a drive letter";
-        return false;
-      }
-    } else if (a == "--stdout") o.stdoutFile = v;
-    else if (a == "--keys") o.keys = v;
-    else if (a == "--report") o.reportFile = v;
-    else if (a == "--nvram") o.nvramFile = v;
-    else if (a == "--smi-handler") o.smiHandler = v;
-    else if (a == "--max-instructions") {
-      char* end = nullptr;
-      o.maxInstructions = std::strtoull(v.c_str(), &end, 0);
-      if (!end || *end || !o.maxInstructions) {
-        error = "--max-instructions wants a positive number";
-        return false;
-      }
-    } else {
-      error = "unknown option " + a;
-      return false;
-    }
-  }
-  if (i >= argc || o.boardFile.empty() || o.drives.empty()) {
-    error = "--board, --drive and the program after -- are needed";
+// The values that need more than CLI11's checks. False with a usage error.
+bool takeValues(const std::vector<std::string>& drives, const std::string& currentDrive,
+                const std::string& maxInstructions, pcsim::Options& o, std::string& error) {
+  for (const std::string& d : drives)
+    if (!addDrive(d, o, error)) return false;
+  if (!currentDrive.empty() && !(o.currentDrive = driveLetter(currentDrive))) {
+    error = "--current-drive wants a drive letter";
     return false;
   }
-  o.program = argv[i];
-  for (++i; i < argc; ++i) o.args.push_back(argv[i]);
+  if (!maxInstructions.empty()) {
+    char* end = nullptr;
+    o.maxInstructions = std::strtoull(maxInstructions.c_str(), &end, 0);
+    if (!end || *end || !o.maxInstructions || maxInstructions[0] == '-') {
+      error = "--max-instructions wants a positive number";
+      return false;
+    }
+  }
   return true;
+}
+
+void writeReport(const std::string& path, const std::string& json) {
+  std::string error;
+  std::vector<uint8_t> bytes(json.begin(), json.end());
+  if (!tool::writeOutput(path, bytes, error)) std::fprintf(stderr, "pcsim: the report: %s\n", error.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  CLI::App app("Run a DOS program on a simulated PC.", "pcsim");
+  tool::setUpCommandLine(app);
+  app.footer(kFooter);
   pcsim::Options options;
+  std::vector<std::string> drives;
+  std::string currentDrive, maxInstructions;
   bool quiet = false;
+  app.add_option("--board", options.boardFile, "The board: a board file, or a folder with BOARD.TOM")
+      ->type_name("BOARD.toml")->required();
+  app.add_option("--drive", drives, "A host folder as drive C: (DIR) or as another drive (D=DIR); repeatable")
+      ->type_name("[L=]DIR")->required()->expected(1)->take_all();
+  app.add_option("--current-drive", currentDrive, "The drive current at the start (default C)")->type_name("L");
+  app.add_option("--stdout", options.stdoutFile, "Redirect standard output into a DOS file, as > does")
+      ->type_name("DOSPATH");
+  app.add_option("--keys", options.keys, "The keys typed, in order")->type_name("TEXT");
+  app.add_option("--report", options.reportFile, "Write the run's JSON report to FILE")->type_name("FILE");
+  app.add_option("--max-instructions", maxInstructions, "Stop the program after N instructions (a harness error)")
+      ->type_name("N");
+  app.add_option("--nvram", options.nvramFile, "Keep the board's variable store in FILE (overrides [nvram])")
+      ->type_name("FILE");
+  app.add_option("--smi-handler", options.smiHandler,
+                 "Replace the board's SMI handler: store, ignore, busy-once, busy, status or status=N")
+      ->type_name("HANDLER");
+  app.add_flag("--quiet", quiet, "Show neither the program's output nor the outcome line");
+  app.add_option("program", options.program, "The program's DOS path")->type_name("PROGRAM")->required();
+  app.add_option("args", options.args, "The program's arguments")->type_name("ARGS");
+  int end = tool::parseCommandLine(app, argc, argv);
+  if (end >= 0) return end;
   std::string error;
+  if (!takeValues(drives, currentDrive, maxInstructions, options, error)) return tool::usageError(app, error);
+
   // A report from an earlier run never stays behind: this run writes its
   // own, from the start when the harness stops before the program does.
   auto stopBeforeStart = [&options](const std::string& reason) {
-    if (!options.reportFile.empty()) {
-      std::ofstream out(options.reportFile, std::ios::trunc);
-      out << pcsim::notStartedJson(reason);
-    }
+    if (!options.reportFile.empty()) writeReport(options.reportFile, pcsim::notStartedJson(reason));
     return harness(reason);
   };
-  if (!parseArgs(argc, argv, options, quiet, error)) {
-    std::fputs(kUsage, stderr);
-    return stopBeforeStart(error);
-  }
   std::string why;
   if (!options.reportFile.empty() && !pcsim::canWriteFile(options.reportFile, why)) {
     struct stat st;  // an old report that cannot be written over does not stay to be taken for this run's
@@ -141,22 +148,31 @@ int main(int argc, char** argv) {
       why += "; the old report is removed";
     return harness("the report cannot be written to " + options.reportFile + ": " + why);
   }
+  for (const auto& [letter, folder] : options.drives)
+    if (!tool::checkInputFolder(folder, error)) return stopBeforeStart(std::string("drive ") + letter + ": " + error);
   pcsim::Machine machine;
   if (!machine.build(options, error)) return stopBeforeStart(error);
   pcsim::Session& session = machine.session();
+  const bool colour = tool::colourWanted(STDOUT_FILENO);
   session.echo = !quiet;
-  session.colour = isatty(STDOUT_FILENO);
+  session.colour = colour;
   machine.run();
   if (session.echo) session.consoleNewRow();
 
   if (!options.reportFile.empty()) {
-    std::ofstream out(options.reportFile, std::ios::trunc);
-    out << pcsim::reportJson(session);
-    out.close();
-    if (!out) {
-      unlink(options.reportFile.c_str());  // no half report
-      return harness("the report cannot be written to " + options.reportFile);
-    }
+    std::string json = pcsim::reportJson(session);
+    if (!tool::writeOutput(options.reportFile, std::vector<uint8_t>(json.begin(), json.end()), error))
+      return harness("the report cannot be written: " + error);
+  }
+  if (!quiet) {
+    sim::RunEnd runEnd{machine.failed() ? sim::RunEnd::HarnessError
+                       : session.end == pcsim::End::Restart ? sim::RunEnd::Restart
+                                                            : sim::RunEnd::Exit,
+                       session.exitCode};
+    sim::Outcome outcome =
+        sim::runOutcome(runEnd, session.board.update(), session.firmwareBefore, session.board.firmwareRecord());
+    std::fputs(sim::outcomeLine("pcsim", outcome, colour).c_str(), stdout);
+    std::fflush(stdout);
   }
   if (machine.failed()) return harness(session.error);
   return machine.exitStatus();

@@ -25,6 +25,10 @@ std::string text(const std::string& bytes) {
   }
   return out;
 }
+json firmware(const std::optional<sim::FirmwareRecord>& rec) {
+  if (!rec) return nullptr;
+  return {{"model", sim::recordModel(*rec)}, {"version", sim::recordVersion(*rec)}, {"date", sim::recordDate(*rec)}};
+}
 }  // namespace
 
 json report(Session& s) {
@@ -84,13 +88,11 @@ json report(Session& s) {
   } else {
     r["update"] = nullptr;
   }
-  if (auto rec = b.firmwareRecord()) {
-    r["firmware"] = {{"model", sim::recordModel(*rec)},
-                     {"version", sim::recordVersion(*rec)},
-                     {"date", sim::recordDate(*rec)}};
-  } else {
-    r["firmware"] = nullptr;
-  }
+  // The firmware as the run found it and as it left it; "firmware" is the
+  // latter, kept for readers of earlier reports.
+  r["firmwareBefore"] = firmware(s.firmwareBefore);
+  r["firmwareAfter"] = firmware(b.firmwareRecord());
+  r["firmware"] = r["firmwareAfter"];
   r["instructions"] = s.instructions;  // the program's own
   r["biosInstructions"] = s.biosInstructions;  // in the BIOS's interrupt handlers
   r["interrupts"] = {{"timer", s.timerInterrupts}, {"keyboard", s.keyboardInterrupts}};

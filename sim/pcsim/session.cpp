@@ -24,7 +24,7 @@ const char* ansiColour(uint8_t attribute) {
 }
 }  // namespace
 
-Session::Session(sim::Board& b, const Options& o) : board(b), options(o) {
+Session::Session(sim::Board& b, const Options& o) : board(b), options(o), firmwareBefore(b.firmwareRecord()) {
   conventional_ = b.memory().chunks().front().bytes.data();  // the board's first chunk: 0..9FFFFh
 }
 

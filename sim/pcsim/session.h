@@ -43,6 +43,9 @@ class Session {
   sim::Board& board;
   Options options;
   uc_engine* uc = nullptr;
+  // The board's firmware record as the run found it; the board's own is
+  // the one after the run (a restart may have flashed another).
+  std::optional<sim::FirmwareRecord> firmwareBefore;
 
   // What the program wrote, each route as written.
   std::string console;      // INT 10h characters

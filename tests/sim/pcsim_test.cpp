@@ -344,7 +344,7 @@ TEST(PcsimHarness, FaultsAndMistakesEndWithStatus2AndOneLine) {
       {"instruction limit", kDemo, {"--max-instructions", "1000"}, "C:\\SPIN.EXE", {"limit of 1000", "jmp"}},
       {"program not on the drive", kDemo, {}, "C:\\NONE.EXE", {"not on the drive"}},
       {"bad board file", badBoard, {}, "C:\\SPIN.EXE", {"smi.handler"}},
-      {"unknown option", kDemo, {"--turbo", "1"}, "C:\\SPIN.EXE", {"unknown option --turbo"}},
+      {"unknown option", kDemo, {"--turbo", "1"}, "C:\\SPIN.EXE", {"not expected", "--turbo", "see pcsim --help"}},
       {"drive C: twice", kDemo, {"--drive", "C=/tmp"}, "C:\\SPIN.EXE", {"drive C: twice"}},
       {"current drive not given", kDemo, {"--current-drive", "E"}, "C:\\SPIN.EXE", {"current drive E:"}},
       {"current drive no letter", kDemo, {"--current-drive", "EF"}, "C:\\SPIN.EXE", {"wants a drive letter"}},

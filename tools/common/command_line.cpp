@@ -7,6 +7,9 @@ namespace tool {
 std::string versionLine(const std::string& name) { return name + " " + PENNARO_VERSION; }
 
 void setUpCommandLine(CLI::App& app) {
+  // An option given twice takes the last value, as the shell user expects
+  // when a later option corrects an earlier one.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.set_version_flag("--version", versionLine(app.get_name()), "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
 }

@@ -15,7 +15,8 @@ const int UsageError = 2;
 // The tool's name and version on one line: "pennaro-pack 1.0.17".
 std::string versionLine(const std::string& name);
 
-// Adds --version to app and makes its failures one line.
+// Adds --version to app; an option given twice takes its last value. Call
+// before adding options and subcommands.
 void setUpCommandLine(CLI::App& app);
 
 // Parses the command line. Returns -1 when the tool is to go on, otherwise

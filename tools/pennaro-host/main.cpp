@@ -10,8 +10,11 @@
 //
 // Exit status: the program's exit code; 100 after the warm restart; 2 for a
 // usage error or a board file or drive folder that cannot be used.
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,8 +25,10 @@
 #include "platform/host/machine.h"
 #include "sim/board.h"
 #include "sim/board_toml.h"
+#include "sim/run_outcome.h"
 #include "tools/common/command_line.h"
 #include "tools/common/input_file.h"
+#include "tools/common/terminal.h"
 
 namespace {
 
@@ -43,6 +48,11 @@ int main(int argc, char** argv) {
       "DIR plays drive C:; PROGRAM is a DOS path on it, such as C:\\TOOLS\\UPDATE.EXE, and\n"
       "ARGS are the program's options (/C, /X, ...). Put -- before PROGRAM.\n"
       "\n"
+      "Unless --quiet, the program's console and standard output are shown as they\n"
+      "come, and one line says how the run ended: the exit code or the restart, the\n"
+      "update applied or refused, the firmware before and after (colour only on a\n"
+      "terminal, never with NO_COLOR set).\n"
+      "\n"
       "Exit status: the program's exit code; 100 after the warm restart; 2 for a\n"
       "usage error or a board file or drive folder that cannot be used.\n");
   std::string boardFile, drive, program, smiHandler;
@@ -55,6 +65,8 @@ int main(int argc, char** argv) {
                  "status=N")
       ->type_name("HANDLER");
   app.add_option("--drive", drive, "The host folder that plays drive C:")->type_name("DIR")->required();
+  bool quiet = false;
+  app.add_flag("--quiet", quiet, "Show neither the program's output nor the outcome line");
   app.add_option("program", program, "The program's DOS path")->type_name("PROGRAM")->required();
   app.add_option("args", args, "The program's arguments")->type_name("ARGS");
   int end = tool::parseCommandLine(app, argc, argv);
@@ -75,23 +87,28 @@ int main(int argc, char** argv) {
   sim::Board& board = *made;
   plat::host::attachBoard(&board);
   plat::host::setDriveRoot(drive);
-  plat::host::setEcho(true);
+  const bool colour = tool::colourWanted(STDOUT_FILENO);
+  plat::host::setEcho(!quiet, colour);
+  std::optional<sim::FirmwareRecord> before = board.firmwareRecord();
 
   std::vector<char*> programArgs;
   programArgs.push_back(program.data());
   for (std::string& a : args) programArgs.push_back(a.data());
   programArgs.push_back(nullptr);
   int status;
+  sim::RunEnd runEnd{sim::RunEnd::Exit, 0};
   try {
     status = runPennaro(static_cast<int>(programArgs.size() - 1), programArgs.data());
+    runEnd.exitCode = status;
   } catch (const plat::host::ProcessEnd& end) {
     status = end.restarted ? Restarted : end.exitCode;
+    runEnd = {end.restarted ? sim::RunEnd::Restart : sim::RunEnd::Exit, end.exitCode};
   }
   plat::host::closeAllFiles();
   releaseGlobals();
-  if (board.update()) {
-    std::printf("[board] update %s%s\n", board.update()->applied ? "applied: " : "refused: ",
-                board.update()->applied ? board.update()->newVersion.c_str() : board.update()->reason.c_str());
+  if (!quiet) {
+    sim::Outcome outcome = sim::runOutcome(runEnd, board.update(), before, board.firmwareRecord());
+    std::fputs(sim::outcomeLine("pennaro-host", outcome, colour).c_str(), stdout);
   }
   plat::host::attachBoard(nullptr);
   return status;
