@@ -5,25 +5,30 @@
 #include "acpi/acpi_structures.h"
 #include "cstd.h"
 #include "hw/hw_access.h"
+#include "hw/rom_area.h"
 
-static const uint32_t RomAreaStart = 0xE0000;  // the root pointer lies in E0000h-FFFFFh
-static const uint16_t RomAreaBlocks = 512;     // 512 blocks of 256 bytes: up to FFFFFh
-static const uint16_t BlockSize = 0x100;       // bytes read per block
-static const uint8_t SlotSize = 0x10;          // the root pointer sits on a 16-byte boundary
-static const uint8_t SignatureLength = 4;      // table signatures are four characters
-static const uint8_t MaxWalkedTables = 8;      // a sound set walks two: the RSDT and the FADT
+namespace {
+
+// The root pointer lies in the ROM area, read in blocks.
+const uint16_t BlockSize = 0x100;                          // bytes read per block
+const uint16_t RomAreaBlocks = RomAreaLength / BlockSize;  // 512: up to FFFFFh
+const uint8_t SlotSize = 0x10;          // the root pointer sits on a 16-byte boundary
+const uint8_t SignatureLength = 4;      // table signatures are four characters
+const uint8_t MaxWalkedTables = 8;      // a sound set walks two: the RSDT and the FADT
 
 // The header's four bytes against a wanted four-character text: the same
 // answer as comparing two texts of length 4.
-static bool sameSignature(const char* header, const char* wanted) {
+bool sameSignature(const char* header, const char* wanted) {
   return strlen(wanted) == SignatureLength && memcmp(header, wanted, SignatureLength) == 0;
 }
 
-static uint32_t readU32(const uint8_t* bytes) {
+uint32_t readU32(const uint8_t* bytes) {
   uint32_t value;
   memcpy(&value, bytes, sizeof value);  // tables are little-endian, like the processor
   return value;
 }
+
+}  // namespace
 
 AcpiTables::AcpiTables() : found(0), tableBuffer(nullptr), entries(new (std::nothrow) PtrList) {
   if (entries == nullptr) return;

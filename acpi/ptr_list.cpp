@@ -3,7 +3,11 @@
 
 #include "cstd.h"
 
-static const int16_t MaxCount = 0x7FFF;  // largest value of the 16-bit signed count
+namespace {
+
+const int16_t MaxCount = 0x7FFF;  // largest value of the 16-bit signed count
+
+}  // namespace
 
 PtrList::PtrList()
     : head(&headNode), tail(&tailNode), nodeCount(0), cursorNode(nullptr), cursorIndex(0) {

@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr uint8_t DosExec = 0x4B;   // INT 21h AH: load and run a program
+const uint8_t DosExec = 0x4B;   // INT 21h AH: load and run a program
 
 int harness(const std::string& reason) {
   std::fprintf(stderr, "pcsim-tap: %s\n", reason.c_str());
-  return pcsim::kHarnessError;
+  return pcsim::HarnessError;
 }
 
 }  // namespace

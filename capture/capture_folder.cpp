@@ -5,7 +5,11 @@
 #include "cstd.h"
 #include "hw/hw_access.h"
 
-static const uint16_t LineBytes = 200;  // longest line of the board file, CR LF included
+namespace {
+
+const uint16_t LineBytes = 200;  // longest line of the board file, CR LF included
+
+}  // namespace
 
 CaptureFolder::CaptureFolder(const char* folder)
     : names_(nullptr), buffer_(nullptr), count_(0), bytes_(0), file_(nullptr) {

@@ -5,11 +5,10 @@
 #include "cstd.h"
 #include "firmware/record_text.h"
 #include "hw/hw_access.h"
+#include "hw/rom_area.h"
 
 namespace {
 
-const uint32_t RomAreaStart = 0xE0000;   // the firmware's area below 1 MB
-const uint32_t RomAreaLength = 0x20000;  // up to and including FFFFFh
 const int16_t BlankCapacity = 512;       // the texts start blank, at format size
 
 }  // namespace

@@ -2,9 +2,13 @@
 #include "hw/hw_access.h"
 #include "platform/platform.h"
 
-static const uint32_t NbCfgMsr = 0xC001001F;        // AMD northbridge configuration (NB_CFG)
-static const uint32_t EnableCf8ExtCfg = 1u << 14;   // high half bit 14: NB_CFG bit 46
-static const uint32_t NbCfgBit50 = 1u << 18;        // high half bit 18: NB_CFG bit 50
+namespace {
+
+const uint32_t NbCfgMsr = 0xC001001F;        // AMD northbridge configuration (NB_CFG)
+const uint32_t EnableCf8ExtCfg = 1u << 14;   // high half bit 14: NB_CFG bit 46
+const uint32_t NbCfgBit50 = 1u << 18;        // high half bit 18: NB_CFG bit 50
+
+}  // namespace
 
 bool HwAccess::readMsr(CpuRegisters& regs) {
   plat::rdmsr(regs.ecx, regs.eax, regs.edx);

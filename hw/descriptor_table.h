@@ -37,5 +37,5 @@ struct __attribute__((packed)) DescriptorTableRegister {
 static_assert(sizeof(DescriptorTableRegister) == 6, "LGDT operand is 6 bytes");
 static_assert(__builtin_offsetof(DescriptorTableRegister, base) == 2, "base at 2");
 
-extern const DescriptorTable flatDescriptorTemplate;
-extern const DescriptorTableRegister flatRegisterTemplate;
+extern const DescriptorTable FlatDescriptorTemplate;
+extern const DescriptorTableRegister FlatRegisterTemplate;

@@ -5,14 +5,14 @@
 #include "hw/descriptor_table.h"
 #include "platform/platform.h"
 
-const DescriptorTable flatDescriptorTemplate = {
+const DescriptorTable FlatDescriptorTemplate = {
     {0x0000, 0x0000, 0x00, 0x00, 0x00, 0x00},  // null descriptor
     {0xFFFF, 0x0000, 0x00, 0x9A, 0x00, 0x00},  // present, ring 0, execute/read; 16-bit, bytes
     {0xFFFF, 0x0000, 0x00, 0x92, 0xCF, 0x00},  // present, ring 0, read/write; 4 KB units, 32-bit, limit FFFFFh
 };
 
 // Both fields are filled in on the stack copy at run time.
-const DescriptorTableRegister flatRegisterTemplate = {0, 0};
+const DescriptorTableRegister FlatRegisterTemplate = {0, 0};
 
 // Under a V86 monitor LGDT and the CR0 write are privileged: the monitor
 // would end the program with an exception or, worse, emulate part of the
@@ -26,8 +26,8 @@ FlatMemory::FlatMemory() : state(FlatMemoryState::ProtectedMode) {
 
 bool FlatMemory::loadFlatSegment() {
   if (plat::protectedMode()) return false;
-  DescriptorTable table = flatDescriptorTemplate;
-  DescriptorTableRegister image = flatRegisterTemplate;
+  DescriptorTable table = FlatDescriptorTemplate;
+  DescriptorTableRegister image = FlatRegisterTemplate;
   image.limit = sizeof(DescriptorTable) - 1;  // 0017h
   image.base = plat::linearAddress(&table);
   uint32_t flags = plat::saveFlagsDisableInterrupts();

@@ -1,8 +1,6 @@
 // Construction of the one hardware access object.
 #include "hw/hw_access.h"
-
-static const uint8_t NorthbridgeDevice = 0x18;     // bus 0 device 18h: the processor's first node
-static const uint32_t AmdFamily10hNode = 0x12001022;  // device 1200h, vendor 1022h (AMD)
+#include "hw/pci_regs.h"
 
 // The FlatMemory part has run by the time the body starts: A20 is on and FS
 // reaches all of physical memory, or a V86 monitor runs and nothing more is
@@ -19,4 +17,6 @@ HwAccess::HwAccess(Setup setup)
   if (setup == Setup::Program && amdFamily10hNode()) enableCf8ExtConfig();
 }
 
-bool HwAccess::amdFamily10hNode() { return readConfig32(0, NorthbridgeDevice, 0, 0) == AmdFamily10hNode; }
+bool HwAccess::amdFamily10hNode() {
+  return readConfig32(0, PciNorthbridgeDevice, 0, PciVendorDeviceReg) == PciAmdFamily10hNode;
+}

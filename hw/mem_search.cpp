@@ -4,15 +4,17 @@
 #include "hw/hw_access.h"
 #include "text/string.h"
 
+namespace {
+
 // Memory is read in chunks of this size into a stack buffer; a pattern
 // must fit one chunk.
-static const uint32_t SearchChunk = 256;  // bytes
+const uint32_t SearchChunk = 256;  // bytes
 
 // The first candidate after k (k < lastFit) whose byte is first, or lastFit
 // when there is none before it. For the time of the loop the byte behind
 // lastFit holds first, so the loop needs no bound test per byte; it is put
 // back afterwards.
-static uint32_t nextWithFirstByte(uint8_t* chunk, uint32_t k, uint32_t lastFit, uint8_t first) {
+uint32_t nextWithFirstByte(uint8_t* chunk, uint32_t k, uint32_t lastFit, uint8_t first) {
   uint8_t kept = chunk[lastFit + 1];
   chunk[lastFit + 1] = first;
   do ++k;
@@ -20,6 +22,8 @@ static uint32_t nextWithFirstByte(uint8_t* chunk, uint32_t k, uint32_t lastFit, 
   chunk[lastFit + 1] = kept;
   return k > lastFit ? lastFit : k;
 }
+
+}  // namespace
 
 // Each chunk begins at the first candidate not yet tested, so consecutive
 // chunks overlap by up to a pattern length and a match across a chunk

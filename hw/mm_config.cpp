@@ -1,25 +1,22 @@
 // Memory-mapped (enhanced) configuration space: 1 MB per bus, 32 KB per
 // device, 4 KB per function, and the discovery of its base.
 #include "hw/hw_access.h"
+#include "hw/pci_regs.h"
 
-static const uint32_t MmBusStride = 0x100000;      // 1 MB per bus
-static const uint32_t MmDeviceStride = 0x8000;     // 32 KB per device
-static const uint32_t MmFunctionStride = 0x1000;   // 4 KB per function
-static const uint16_t ConfigSpaceDwords = 64;      // registers 00h..FCh
-static const uint16_t ExtConfigSpaceDwords = 1024; // registers 000h..FFCh
+namespace {
 
 // Firmware places the window on a 32 MB boundary between B2000000h and
 // FE000000h; the candidates are tried from the top down.
-static const uint32_t HighestCandidate = 0xFE000000;
-static const uint32_t CandidateStep = 0x02000000;   // 32 MB
-static const uint32_t CandidateFloor = 0xB0000000;  // not a candidate itself
-static const uint16_t VendorDeviceReg = 0x00;       // device ID << 16 | vendor ID
-static const uint16_t ClassRevisionReg = 0x08;      // class code << 8 | revision
+const uint32_t HighestCandidate = 0xFE000000;
+const uint32_t CandidateStep = 0x02000000;   // 32 MB
+const uint32_t CandidateFloor = 0xB0000000;  // not a candidate itself
+
+}  // namespace
 
 bool HwAccess::formMmConfigAddress(uint8_t bus, uint8_t device, uint8_t function, uint16_t reg) {
   if (mmConfigBase == NoMmConfigBase) return false;
-  mmConfigAddress = mmConfigBase + bus * MmBusStride + device * MmDeviceStride + function * MmFunctionStride +
-                    (reg & 0xFFCu);
+  mmConfigAddress = mmConfigBase + bus * PciMmBusStride + device * PciMmDeviceStride +
+                    function * PciMmFunctionStride + (reg & 0xFFCu);
   mmConfigByteOffset = static_cast<uint8_t>(reg & 3);
   return true;
 }
@@ -62,17 +59,17 @@ bool HwAccess::writeMmConfig32(uint8_t bus, uint8_t device, uint8_t function, ui
 }
 
 bool HwAccess::readMmConfigSpace(uint8_t bus, uint8_t device, uint8_t function, uint32_t* destination) {
-  for (uint16_t i = 0; i < ConfigSpaceDwords; ++i) destination[i] = readMmConfig32(bus, device, function, i * 4);
+  for (uint16_t i = 0; i < PciConfigSpaceDwords; ++i) destination[i] = readMmConfig32(bus, device, function, i * 4);
   return true;
 }
 
 bool HwAccess::readMmExtConfigSpace(uint8_t bus, uint8_t device, uint8_t function, uint32_t* destination) {
-  for (uint16_t i = 0; i < ExtConfigSpaceDwords; ++i) destination[i] = readMmConfig32(bus, device, function, i * 4);
+  for (uint16_t i = 0; i < PciExtConfigSpaceDwords; ++i) destination[i] = readMmConfig32(bus, device, function, i * 4);
   return true;
 }
 
 bool HwAccess::writeMmExtConfigSpace(uint8_t bus, uint8_t device, uint8_t function, const uint32_t* source) {
-  for (uint16_t i = 0; i < ExtConfigSpaceDwords; ++i) {
+  for (uint16_t i = 0; i < PciExtConfigSpaceDwords; ++i) {
     if (!writeMmConfig32(bus, device, function, i * 4, source[i])) return false;
   }
   return true;
@@ -86,13 +83,13 @@ void HwAccess::discoverMmConfigBase() {
   mmConfigBase = NoMmConfigBase;
   for (uint16_t bus = 0; bus < 256; ++bus) {
     for (uint8_t device = 0; device < 32; ++device) {
-      uint32_t id = readConfig32(static_cast<uint8_t>(bus), device, 0, VendorDeviceReg);
+      uint32_t id = readConfig32(static_cast<uint8_t>(bus), device, 0, PciVendorDeviceReg);
       if (id == 0xFFFFFFFF) continue;  // no device
-      uint32_t classRev = readConfig32(static_cast<uint8_t>(bus), device, 0, ClassRevisionReg);
+      uint32_t classRev = readConfig32(static_cast<uint8_t>(bus), device, 0, PciClassRevisionReg);
       for (uint32_t candidate = HighestCandidate; candidate > CandidateFloor; candidate -= CandidateStep) {
         mmConfigBase = candidate;
-        if (readMmConfig32(static_cast<uint8_t>(bus), device, 0, VendorDeviceReg) == id &&
-            readMmConfig32(static_cast<uint8_t>(bus), device, 0, ClassRevisionReg) == classRev) {
+        if (readMmConfig32(static_cast<uint8_t>(bus), device, 0, PciVendorDeviceReg) == id &&
+            readMmConfig32(static_cast<uint8_t>(bus), device, 0, PciClassRevisionReg) == classRev) {
           mmConfigFound = 1;
           return;
         }

@@ -3,14 +3,18 @@
 #include "hw/hw_access.h"
 #include "platform/platform.h"
 
-static const uint16_t FullBlock = 256;          // count, or end index, of the forms without one
-static const uint16_t SystemControlB = 0x61;    // port B of the system board
-static const uint8_t RefreshToggle = 0x10;      // port 61h bit 4: flips with every memory refresh
+namespace {
+
+const uint16_t FullBlock = 256;          // count, or end index, of the forms without one
+const uint16_t SystemControlB = 0x61;    // port B of the system board
+const uint8_t RefreshToggle = 0x10;      // port 61h bit 4: flips with every memory refresh
 
 // The refresh bit flips about every 15 us; a port read takes about 1 us, so
 // 1000 reads cover it many times over. A board whose bit never moves ends
 // the wait instead of hanging it.
-static const uint16_t RefreshWaitReads = 1000;
+const uint16_t RefreshWaitReads = 1000;
+
+}  // namespace
 
 uint8_t HwAccess::inPort8(uint16_t port) { return plat::inb(port); }
 uint16_t HwAccess::inPort16(uint16_t port) { return plat::inw(port); }
@@ -19,12 +23,16 @@ void HwAccess::outPort8(uint16_t port, uint8_t value) { plat::outb(port, value);
 void HwAccess::outPort16(uint16_t port, uint16_t value) { plat::outw(port, value); }
 void HwAccess::outPort32(uint16_t port, uint32_t value) { plat::outl(port, value); }
 
-static bool skipped(uint16_t i, uint16_t skipCount, const uint16_t* skipList) {
+namespace {
+
+bool skipped(uint16_t i, uint16_t skipCount, const uint16_t* skipList) {
   for (uint16_t s = 0; s < skipCount; ++s) {
     if (skipList[s] == i) return true;
   }
   return false;
 }
+
+}  // namespace
 
 void HwAccess::readPortBlock(uint16_t port, void* destination, uint32_t count) {
   readPortBlock(port, destination, count, 0, nullptr);

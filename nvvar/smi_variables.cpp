@@ -8,7 +8,11 @@
 #include "nvvar/smi_variable_block.h"
 #include "platform/platform.h"
 
-static const uint16_t StatusMask = 0xFF00;  // the status byte in the low word of CommandStatus
+namespace {
+
+const uint16_t StatusMask = 0xFF00;  // the status byte in the low word of CommandStatus
+
+}  // namespace
 
 SmiVariables::SmiVariables() : smiCmdPort(0) {
   AcpiTables* tables = new (std::nothrow) AcpiTables;

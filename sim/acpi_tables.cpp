@@ -55,12 +55,12 @@ Bytes makeRsdt(const std::vector<uint32_t>& entries) {
 }
 
 Bytes makeFadt(uint32_t facs, uint32_t dsdt, uint32_t smiCmd) {
-  Bytes body(kFadtLength - sizeof(AcpiHeader), 0);
-  put32(body, kFadtFirmwareCtrl - sizeof(AcpiHeader), facs);
-  put32(body, kFadtDsdt - sizeof(AcpiHeader), dsdt);
-  put32(body, kFadtSmiCmd - sizeof(AcpiHeader), smiCmd);
-  body[kFadtAcpiEnable - sizeof(AcpiHeader)] = 0xA0;      // ACPI_ENABLE command
-  body[kFadtAcpiEnable + 1 - sizeof(AcpiHeader)] = 0xA1;  // ACPI_DISABLE command
+  Bytes body(FadtLength - sizeof(AcpiHeader), 0);
+  put32(body, FadtFirmwareCtrl - sizeof(AcpiHeader), facs);
+  put32(body, FadtDsdt - sizeof(AcpiHeader), dsdt);
+  put32(body, FadtSmiCmd - sizeof(AcpiHeader), smiCmd);
+  body[FadtAcpiEnable - sizeof(AcpiHeader)] = 0xA0;      // ACPI_ENABLE command
+  body[FadtAcpiEnable + 1 - sizeof(AcpiHeader)] = 0xA1;  // ACPI_DISABLE command
   return makeTable("FACP", body);
 }
 

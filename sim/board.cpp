@@ -7,12 +7,12 @@
 namespace sim {
 
 namespace {
-constexpr uint16_t kAmdVendor = 0x1022;
-constexpr uint16_t kFamily10hHostBridge = 0x1200;  // device 18h function 0; functions 1..4 follow
-constexpr uint8_t kNorthbridgeDevice = 0x18;
-constexpr uint64_t kNbCfgDefault = 0x0000000000000010;  // bits as a family 10h BIOS leaves them
-constexpr size_t kKeyBufferSize = 15;                  // 16 slots, one always free
-constexpr uint32_t kA20Bit = 0x100000;                 // address bit 20
+const uint16_t AmdVendor = 0x1022;
+const uint16_t Family10hHostBridge = 0x1200;  // device 18h function 0; functions 1..4 follow
+const uint8_t NorthbridgeDevice = 0x18;
+const uint64_t NbCfgDefault = 0x0000000000000010;  // bits as a family 10h BIOS leaves them
+const size_t KeyBufferSize = 15;                  // 16 slots, one always free
+const uint32_t A20Bit = 0x100000;                 // address bit 20
 }  // namespace
 
 Board::Board(const BoardSpec& desc)
@@ -25,12 +25,12 @@ Board::Board(const BoardSpec& desc)
 }
 
 void Board::build() {
-  memory_.addChunk(0, kConventionalSize, true, 0x00);
-  memory_.addChunk(kTextBase, kTextSize, true, 0x07);  // attribute bytes: light grey on black
-  for (uint32_t i = 0; i < kTextSize; i += 2) memory_.chunks().back().bytes[i] = ' ';
-  memory_.addChunk(kRomBase, kRomSize, false, 0xFF);  // erased flash
+  memory_.addChunk(0, ConventionalSize, true, 0x00);
+  memory_.addChunk(TextBase, TextSize, true, 0x07);  // attribute bytes: light grey on black
+  for (uint32_t i = 0; i < TextSize; i += 2) memory_.chunks().back().bytes[i] = ' ';
+  memory_.addChunk(RomBase, RomSize, false, 0xFF);  // erased flash
   if (spec_.extendedMemory)
-    memory_.addChunk(kExtendedBase, (spec_.extendedMemory + kPageSize - 1) & ~(kPageSize - 1), true, 0x00);
+    memory_.addChunk(ExtendedBase, (spec_.extendedMemory + PageSize - 1) & ~(PageSize - 1), true, 0x00);
 
   NvramState state;
   if (!spec_.nvramFile.empty() && !loadNvram(spec_.nvramFile, state, loadError_))
@@ -39,7 +39,7 @@ void Board::build() {
 
   if (spec_.firmware) {
     const FirmwareSpec& f = *spec_.firmware;
-    if (f.recordAddress < kRomBase || f.recordAddress > kRomBase + kRomSize - sizeof(FirmwareRecord))
+    if (f.recordAddress < RomBase || f.recordAddress > RomBase + RomSize - sizeof(FirmwareRecord))
       throw std::invalid_argument("firmware record address outside E0000h..FFFC0h");
     FirmwareRecord record;
     std::string error;
@@ -54,7 +54,7 @@ void Board::build() {
 
   if (spec_.acpi) {
     const AcpiSpec& a = *spec_.acpi;
-    if (a.rsdpAddress % 16 || a.rsdpAddress < kRomBase || a.rsdpAddress > kRomBase + kRomSize - 36)
+    if (a.rsdpAddress % 16 || a.rsdpAddress < RomBase || a.rsdpAddress > RomBase + RomSize - 36)
       throw std::invalid_argument("RSDP address not on a 16-byte boundary in E0000h..FFFFFh");
     AcpiLayout l = acpiLayout(a);
     placeBytes(l.rsdp, makeRsdp(l.rsdt, a.rsdpRevision));
@@ -67,20 +67,20 @@ void Board::build() {
   for (const PciDeviceSpec& d : spec_.pciDevices) pci_.add(d);
   if (cpu_.isAmdFamily10h()) {
     for (uint8_t fn = 0; fn <= 4; ++fn) {
-      if (pci_.function(0, kNorthbridgeDevice, fn)) continue;
+      if (pci_.function(0, NorthbridgeDevice, fn)) continue;
       PciDeviceSpec d;
       d.bus = 0;
-      d.device = kNorthbridgeDevice;
+      d.device = NorthbridgeDevice;
       d.function = fn;
-      d.vendor = kAmdVendor;
-      d.deviceId = uint16_t(kFamily10hHostBridge + fn);
+      d.vendor = AmdVendor;
+      d.deviceId = uint16_t(Family10hHostBridge + fn);
       d.classCode = 0x060000;                // host bridge
       d.headerType = fn == 0 ? 0x80 : 0x00;  // multi-function
       pci_.add(d);
     }
-    if (!cpu_.hasMsr(kMsrNbCfg)) {
+    if (!cpu_.hasMsr(MsrNbCfg)) {
       CpuSpec c = cpu_.desc();
-      c.msrs[kMsrNbCfg] = kNbCfgDefault;
+      c.msrs[MsrNbCfg] = NbCfgDefault;
       cpu_ = Cpu(c);
     }
   }
@@ -93,7 +93,7 @@ void Board::build() {
 // ---- Memory.
 
 bool Board::inEcam(uint32_t a) const {
-  return spec_.ecamBase && a >= *spec_.ecamBase && uint64_t(a) < uint64_t(*spec_.ecamBase) + kEcamSize;
+  return spec_.ecamBase && a >= *spec_.ecamBase && uint64_t(a) < uint64_t(*spec_.ecamBase) + EcamSize;
 }
 
 uint8_t Board::busRead8(uint32_t a) {
@@ -115,8 +115,8 @@ void Board::busWrite8(uint32_t a, uint8_t v) {
   memory_.write8(a, v);
 }
 
-uint8_t Board::read8(uint32_t a) { return busRead8(kbc_.a20() ? a : a & ~kA20Bit); }
-void Board::write8(uint32_t a, uint8_t v) { busWrite8(kbc_.a20() ? a : a & ~kA20Bit, v); }
+uint8_t Board::read8(uint32_t a) { return busRead8(kbc_.a20() ? a : a & ~A20Bit); }
+void Board::write8(uint32_t a, uint8_t v) { busWrite8(kbc_.a20() ? a : a & ~A20Bit, v); }
 uint16_t Board::read16(uint32_t a) { return uint16_t(read8(a) | read8(a + 1) << 8); }
 uint32_t Board::read32(uint32_t a) { return uint32_t(read16(a)) | uint32_t(read16(a + 2)) << 16; }
 void Board::write16(uint32_t a, uint16_t v) {
@@ -143,7 +143,7 @@ void Board::placeBytes(uint32_t a, const void* src, size_t n) { memory_.place(a,
 // ---- Ports.
 
 bool Board::extendedConfigEnabled() const {
-  return cpu_.isAmdFamily10h() && (cpu_.msr(kMsrNbCfg) & kNbCfgExtCfg) != 0;
+  return cpu_.isAmdFamily10h() && (cpu_.msr(MsrNbCfg) & NbCfgExtCfg) != 0;
 }
 
 std::optional<uint16_t> Board::smiCmdPort() const { return smiPort_; }
@@ -159,7 +159,7 @@ std::optional<uint16_t> Board::findSmiPortInTables() {
       if (memory_.read8(uint32_t(a + i)) != uint8_t(s[i])) return false;
     return true;
   };
-  for (uint32_t a = kRomBase; a < kRomBase + kRomSize; a += 16) {  // the root pointer is paragraph-aligned
+  for (uint32_t a = RomBase; a < RomBase + RomSize; a += 16) {  // the root pointer is paragraph-aligned
     if (!signature(a, "RSD PTR ", 8)) continue;
     uint8_t sum = 0;
     for (uint32_t i = 0; i < 20; ++i) sum = uint8_t(sum + memory_.read8(a + i));
@@ -169,7 +169,7 @@ std::optional<uint16_t> Board::findSmiPortInTables() {
     uint32_t length = rd32(rsdt + 4);
     for (uint32_t i = 36; i + 4 <= length && i < 36 + 4 * 64; i += 4) {  // at most 64 entries
       uint32_t table = rd32(rsdt + i);
-      if (signature(table, "FACP", 4)) return uint16_t(rd32(table + kFadtSmiCmd));
+      if (signature(table, "FACP", 4)) return uint16_t(rd32(table + FadtSmiCmd));
     }
     return std::nullopt;
   }
@@ -178,7 +178,7 @@ std::optional<uint16_t> Board::findSmiPortInTables() {
 
 void Board::logPort(bool write, uint16_t port, unsigned size, uint32_t value) {
   (write ? portWrites_ : portReads_)[port]++;
-  if (portLog_.size() < kPortLogLimit) portLog_.push_back(PortAccess{write, port, uint8_t(size), value});
+  if (portLog_.size() < PortLogLimit) portLog_.push_back(PortAccess{write, port, uint8_t(size), value});
 }
 
 void Board::clearPortLog() {
@@ -190,19 +190,19 @@ void Board::clearPortLog() {
 uint32_t Board::in(uint16_t port, unsigned size) {
   uint32_t mask = size >= 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
   uint32_t value = 0xFFFFFFFFu & mask;  // nothing answers: all bits set
-  if (port == kConfigAddressPort && size == 4) {
+  if (port == ConfigAddressPort && size == 4) {
     value = pci_.configAddress();
-  } else if (port >= kConfigDataPort && port <= kConfigDataPort + 3) {
+  } else if (port >= ConfigDataPort && port <= ConfigDataPort + 3) {
     value = pci_.readData(port, size, extendedConfigEnabled());
-  } else if (port == kKbcCommand) {
+  } else if (port == KbcCommand) {
     value = kbc_.readStatus();
-  } else if (port == kKbcData) {
+  } else if (port == KbcData) {
     value = kbc_.readData();
-  } else if (port == kSystemControlB) {
+  } else if (port == SystemControlB) {
     value = kbc_.readSystemControl();
-  } else if (port == kCmosData) {
+  } else if (port == CmosData) {
     value = cmos_.read();
-  } else if (port == kPicCommand || port == kPicData) {
+  } else if (port == PicCommand || port == PicData) {
     value = pic_.read(port);
   }
   value &= mask;
@@ -210,24 +210,24 @@ uint32_t Board::in(uint16_t port, unsigned size) {
   return value;
 }
 
-void Board::out(uint16_t port, unsigned size, uint32_t value, const CpuRegisters* regs) {
+void Board::out(uint16_t port, unsigned size, uint32_t value, const SmiRegisters* regs) {
   logPort(true, port, size, value);
-  if (port == kConfigAddressPort && size == 4) {
+  if (port == ConfigAddressPort && size == 4) {
     pci_.writeAddress(value);
-  } else if (port >= kConfigDataPort && port <= kConfigDataPort + 3) {
+  } else if (port >= ConfigDataPort && port <= ConfigDataPort + 3) {
     pci_.writeData(port, size, value, extendedConfigEnabled());
-  } else if (port == kKbcCommand) {
+  } else if (port == KbcCommand) {
     kbc_.writeCommand(uint8_t(value));
-  } else if (port == kKbcData) {
+  } else if (port == KbcData) {
     kbc_.writeData(uint8_t(value));
-  } else if (port == kCmosIndex) {
+  } else if (port == CmosIndex) {
     cmos_.writeIndex(uint8_t(value));
-  } else if (port == kCmosData) {
+  } else if (port == CmosData) {
     cmos_.write(uint8_t(value));
-  } else if (port == kPicCommand || port == kPicData) {
+  } else if (port == PicCommand || port == PicData) {
     pic_.write(port, uint8_t(value));
   } else if (smiCmdPort() && port == *smiCmdPort()) {
-    CpuRegisters none;
+    SmiRegisters none;
     handleSmi(port, uint8_t(value), regs ? *regs : none);
   }
 }
@@ -235,7 +235,7 @@ void Board::out(uint16_t port, unsigned size, uint32_t value, const CpuRegisters
 // ---- Keyboard buffer.
 
 bool Board::pushKey(uint16_t code) {
-  if (keys_.size() >= kKeyBufferSize) return false;
+  if (keys_.size() >= KeyBufferSize) return false;
   keys_.push_back(code);
   return true;
 }
@@ -256,7 +256,7 @@ std::optional<FirmwareRecord> Board::firmwareRecord() {
     if (recordValid(r)) return r;
   }
   // A board from a dump: the first valid record in the ROM area.
-  for (uint32_t a = kRomBase; a + sizeof r <= kRomBase + kRomSize; ++a) {
+  for (uint32_t a = RomBase; a + sizeof r <= RomBase + RomSize; ++a) {
     if (memory_.read8(a) != '$') continue;
     for (size_t i = 0; i < sizeof r; ++i) reinterpret_cast<uint8_t*>(&r)[i] = memory_.read8(uint32_t(a + i));
     if (recordValid(r)) {

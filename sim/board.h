@@ -48,14 +48,14 @@ enum class SmiBehaviour {
 };
 
 // Status bytes of the variable service (byte 33 of the block).
-constexpr uint8_t kSmiSuccess = 0x00;
-constexpr uint8_t kSmiInvalidParameter = 0x82;  // registers or block do not agree
-constexpr uint8_t kSmiBufferTooSmall = 0x85;    // get: the size needed is in the block
-constexpr uint8_t kSmiBusy = 0x87;              // try once more
-constexpr uint8_t kSmiNotFound = 0x8E;          // get: no such variable
-constexpr uint8_t kSmiCommand = 0xEF;           // the byte written to SMI_CMD
-constexpr uint8_t kSmiGet = 0x01;               // AH: get variable
-constexpr uint8_t kSmiSet = 0x03;               // AH: set variable
+const uint8_t SmiSuccess = 0x00;
+const uint8_t SmiInvalidParameter = 0x82;  // registers or block do not agree
+const uint8_t SmiBufferTooSmall = 0x85;    // get: the size needed is in the block
+const uint8_t SmiBusy = 0x87;              // try once more
+const uint8_t SmiNotFound = 0x8E;          // get: no such variable
+const uint8_t SmiCommand = 0xEF;           // the byte written to SMI_CMD
+const uint8_t SmiGet = 0x01;               // AH: get variable
+const uint8_t SmiSet = 0x03;               // AH: set variable
 
 // A memory region taken as it is (a dump of a real machine's firmware area,
 // ACPI tables or anything else), placed after everything generated.
@@ -85,7 +85,7 @@ struct BoardSpec {
   CpuSpec cpu;                           // AMD family 10h adds bus 0 device 18h and NB_CFG
   bool kbcPresent = true;
   bool a20On = false;                    // the gate's state at power-on
-  int kbcBusyReads = kKbcBusyReadsDefault;  // status reads the controller stays busy after a byte
+  int kbcBusyReads = KbcBusyReadsDefault;  // status reads the controller stays busy after a byte
   // Program instructions between two timer ticks (IRQ0); 0: no timer. At
   // 65536 a run of the update program sees some hundreds of ticks, about
   // what it meets on a PC, where the disk work between its instructions
@@ -98,8 +98,9 @@ struct BoardSpec {
   uint32_t extendedMemory = 0xF00000;    // bytes of RAM from 1 MB (15 MB)
 };
 
-// Registers at the moment of an OUT, as far as the SMI handler reads them.
-struct CpuRegisters {
+// The registers an SMI handler reads: those at the moment of the OUT that
+// raised it.
+struct SmiRegisters {
   uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0;
 };
 
@@ -174,9 +175,9 @@ class Board {
   // ---- I/O ports. size is 1, 2 or 4. An OUT to the SMI command port runs
   // the SMI handler with the registers given (zeros when none are given).
   uint32_t in(uint16_t port, unsigned size);
-  void out(uint16_t port, unsigned size, uint32_t value, const CpuRegisters* regs = nullptr);
-  // The log keeps the first kPortLogLimit accesses; the counters count all.
-  static constexpr size_t kPortLogLimit = 1u << 20;
+  void out(uint16_t port, unsigned size, uint32_t value, const SmiRegisters* regs = nullptr);
+  // The log keeps the first PortLogLimit accesses; the counters count all.
+  static constexpr size_t PortLogLimit = 1u << 20;
   const std::vector<PortAccess>& portLog() const { return portLog_; }
   uint64_t portReads(uint16_t port) const { return portReads_[port]; }
   uint64_t portWrites(uint16_t port) const { return portWrites_[port]; }
@@ -228,7 +229,7 @@ class Board {
  private:
   void build();
   std::optional<uint16_t> findSmiPortInTables();
-  void handleSmi(uint16_t port, uint8_t command, const CpuRegisters& regs);
+  void handleSmi(uint16_t port, uint8_t command, const SmiRegisters& regs);
   bool serveVariable(SmiRecord& rec);
   std::optional<UpdateResult> runUpdateFacility(const std::string& driveFolder);
   bool inEcam(uint32_t address) const;

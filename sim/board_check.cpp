@@ -12,15 +12,15 @@
 namespace sim {
 namespace {
 
-constexpr uint64_t k4G = 0x100000000ull;
+const uint64_t FourGigabytes = 0x100000000ull;
 // The configuration window starts on a bus boundary (1 MB of configuration
 // space per bus; chipsets align it to its size, 1 to 256 buses), above the
 // RAM and at most at FE000000h: the APICs and the firmware's flash lie
 // above.
-constexpr uint32_t kWindowAlign = 0x100000;
-constexpr uint32_t kHighestWindow = 0xFE000000;
-constexpr uint32_t kRsdpV1Bytes = 20, kRsdpV2Bytes = 36;
-constexpr uint32_t kFacsAlign = 64;  // the FACS, 100h behind the tables' start
+const uint32_t WindowAlign = 0x100000;
+const uint32_t HighestWindow = 0xFE000000;
+const uint32_t RsdpV1Bytes = 20, RsdpV2Bytes = 36;
+const uint32_t FacsAlign = 64;  // the FACS, 100h behind the tables' start
 
 // A stretch of physical memory the board fills: [begin, end), and for a raw
 // region its bytes.
@@ -58,7 +58,7 @@ bool checkBoardSpec(const BoardSpec& d, std::string& error) {
   std::vector<Span> spans;
   if (d.firmware) {
     const FirmwareSpec& f = *d.firmware;
-    if (f.recordAddress < kRomBase || f.recordAddress > kRomBase + kRomSize - sizeof(FirmwareRecord))
+    if (f.recordAddress < RomBase || f.recordAddress > RomBase + RomSize - sizeof(FirmwareRecord))
       return fail(error, "firmware.record_address " + hex(f.recordAddress) + " must lie in E0000h..FFFC0h");
     FirmwareRecord record;
     std::string why;
@@ -70,16 +70,16 @@ bool checkBoardSpec(const BoardSpec& d, std::string& error) {
     const AcpiSpec& a = *d.acpi;
     if (a.rsdpRevision != 0 && a.rsdpRevision != 2)
       return fail(error, "acpi.rsdp_revision " + std::to_string(a.rsdpRevision) + " must be 0 (ACPI 1.0) or 2");
-    uint32_t rsdpBytes = a.rsdpRevision ? kRsdpV2Bytes : kRsdpV1Bytes;
-    if (a.rsdpAddress % 16 || a.rsdpAddress < kRomBase || a.rsdpAddress > kRomBase + kRomSize - kRsdpV2Bytes)
+    uint32_t rsdpBytes = a.rsdpRevision ? RsdpV2Bytes : RsdpV1Bytes;
+    if (a.rsdpAddress % 16 || a.rsdpAddress < RomBase || a.rsdpAddress > RomBase + RomSize - RsdpV2Bytes)
       return fail(error, "acpi.rsdp_address " + hex(a.rsdpAddress) +
                              " must lie on a 16-byte boundary in E0000h..FFFDCh, where the program searches");
-    if (a.tablesAddress % kFacsAlign)
+    if (a.tablesAddress % FacsAlign)
       return fail(error, "acpi.tables_address " + hex(a.tablesAddress) +
                              " must be a multiple of 64 (the FACS behind the tables needs 64-byte alignment)");
     AcpiLayout l = acpiLayout(a);
     uint64_t end = uint64_t(a.tablesAddress) + uint32_t(l.dsdt - l.rsdt) + makeDsdt().size();  // the DSDT is last
-    if (end > k4G) return fail(error, "acpi.tables_address " + hex(a.tablesAddress) + ": the tables pass 4 GB");
+    if (end > FourGigabytes) return fail(error, "acpi.tables_address " + hex(a.tablesAddress) + ": the tables pass 4 GB");
     spans.push_back({"the ACPI root pointer (acpi.rsdp_address)", a.rsdpAddress, uint64_t(a.rsdpAddress) + rsdpBytes});
     spans.push_back({"the ACPI tables (acpi.tables_address)", a.tablesAddress, end});
   }
@@ -87,18 +87,18 @@ bool checkBoardSpec(const BoardSpec& d, std::string& error) {
     const RawRegion& r = d.memory[i];
     std::string name = "[[memory]] " + std::to_string(i + 1);
     uint64_t end = uint64_t(r.address) + r.bytes.size();
-    if (end > k4G)
+    if (end > FourGigabytes)
       return fail(error, name + ": " + std::to_string(r.bytes.size()) + " bytes at " + hex(r.address) + " pass 4 GB");
     spans.push_back({name, r.address, end, &r.bytes});
   }
   if (d.ecamBase) {
     uint32_t base = *d.ecamBase;
-    uint64_t ramEnd = uint64_t(kExtendedBase) + d.extendedMemory;
-    if (base % kWindowAlign || base < ramEnd || base > kHighestWindow)
+    uint64_t ramEnd = uint64_t(ExtendedBase) + d.extendedMemory;
+    if (base % WindowAlign || base < ramEnd || base > HighestWindow)
       return fail(error, "pci.ecam_base " + hex(base) +
                              " is not a base a chipset gives the configuration window: a multiple of 1 MB "
                              "above the RAM (which ends at " + hex(ramEnd) + "), at most FE000000h");
-    spans.push_back({"the configuration window (pci.ecam_base)", base, std::min<uint64_t>(uint64_t(base) + kEcamSize, k4G)});
+    spans.push_back({"the configuration window (pci.ecam_base)", base, std::min<uint64_t>(uint64_t(base) + EcamSize, FourGigabytes)});
   }
   for (size_t i = 0; i < spans.size(); ++i)
     for (size_t j = 0; j < i; ++j)

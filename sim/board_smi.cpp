@@ -9,21 +9,21 @@
 namespace sim {
 
 namespace {
-constexpr uint32_t kStatusOffset = 33;       // status byte inside the block
-constexpr uint32_t kCommandOffset = 32;      // ESI points here
-constexpr uint32_t kConventionalTop = 0x100000;  // every address handed over lies below 1 MB
-constexpr size_t kMaxNameUnits = 256;        // longest name read before giving up on a terminator
-constexpr uint32_t kMaxData = 0x10000;       // largest variable the store takes
+const uint32_t StatusOffset = 33;       // status byte inside the block
+const uint32_t CommandOffset = 32;      // ESI points here
+const uint32_t ConventionalTop = 0x100000;  // every address handed over lies below 1 MB
+const size_t MaxNameUnits = 256;        // longest name read before giving up on a terminator
+const uint32_t MaxData = 0x10000;       // largest variable the store takes
 }  // namespace
 
-void Board::handleSmi(uint16_t port, uint8_t command, const CpuRegisters& regs) {
+void Board::handleSmi(uint16_t port, uint8_t command, const SmiRegisters& regs) {
   SmiRecord rec;
   rec.port = port;
   rec.eax = regs.eax;
   rec.ebx = regs.ebx;
   rec.esi = regs.esi;
   rec.command = command;
-  if (command != kSmiCommand) {  // another SMI function: nothing of ours
+  if (command != SmiCommand) {  // another SMI function: nothing of ours
     smis_.push_back(rec);
     return;
   }
@@ -32,7 +32,7 @@ void Board::handleSmi(uint16_t port, uint8_t command, const CpuRegisters& regs) 
   for (size_t i = 0; i < sizeof rec.block; ++i)
     reinterpret_cast<uint8_t*>(&rec.block)[i] = busRead8(uint32_t(blockAddress + i));
   const SmiBlock& b = rec.block;
-  for (size_t i = 0; i < kMaxNameUnits; ++i) {
+  for (size_t i = 0; i < MaxNameUnits; ++i) {
     char16_t c = char16_t(busRead8(uint32_t(b.nameAddress + 2 * i)) | busRead8(uint32_t(b.nameAddress + 2 * i + 1)) << 8);
     if (c == 0) break;
     rec.name += c;
@@ -41,7 +41,7 @@ void Board::handleSmi(uint16_t port, uint8_t command, const CpuRegisters& regs) 
   rec.attributes = b.attributes;
   rec.size = b.dataSize;
   const uint8_t function = uint8_t(regs.eax >> 8);
-  if (function == kSmiSet && b.dataSize <= kMaxData) {
+  if (function == SmiSet && b.dataSize <= MaxData) {
     for (uint32_t i = 0; i < b.dataSize; ++i) rec.data.push_back(busRead8(b.dataAddress + i));
   }
 
@@ -49,27 +49,27 @@ void Board::handleSmi(uint16_t port, uint8_t command, const CpuRegisters& regs) 
   uint8_t status;
   switch (smiBehaviour_) {
     case SmiBehaviour::Ignore:
-      rec.status = busRead8(blockAddress + kStatusOffset);  // left as the caller wrote it
+      rec.status = busRead8(blockAddress + StatusOffset);  // left as the caller wrote it
       smis_.push_back(rec);
       return;
     case SmiBehaviour::Busy:
-      status = kSmiBusy;
+      status = SmiBusy;
       break;
     case SmiBehaviour::Status:
       status = smiStatus_;
       break;
     case SmiBehaviour::BusyOnce:
       if (smiRequests_ == 1) {
-        status = kSmiBusy;
+        status = SmiBusy;
         break;
       }
       [[fallthrough]];
     case SmiBehaviour::Store:
     default:
-      status = serveVariable(rec) ? kSmiSuccess : rec.status;
+      status = serveVariable(rec) ? SmiSuccess : rec.status;
       break;
   }
-  busWrite8(blockAddress + kStatusOffset, status);
+  busWrite8(blockAddress + StatusOffset, status);
   rec.status = status;
   smis_.push_back(rec);
 }
@@ -79,17 +79,17 @@ bool Board::serveVariable(SmiRecord& rec) {
   const SmiBlock& b = rec.block;
   const uint8_t function = uint8_t(rec.eax >> 8);
   const uint16_t code = uint16_t(rec.eax);
-  bool agrees = (b.commandStatus & 0xFFFF) == code && rec.esi == rec.ebx + kCommandOffset &&
-                b.guidAddress == rec.ebx && rec.ebx < kConventionalTop && b.nameAddress < kConventionalTop &&
-                b.dataAddress < kConventionalTop && (function == kSmiGet || function == kSmiSet);
-  if (!agrees || rec.name.empty() || b.dataSize > kMaxData) {
-    rec.status = kSmiInvalidParameter;
+  bool agrees = (b.commandStatus & 0xFFFF) == code && rec.esi == rec.ebx + CommandOffset &&
+                b.guidAddress == rec.ebx && rec.ebx < ConventionalTop && b.nameAddress < ConventionalTop &&
+                b.dataAddress < ConventionalTop && (function == SmiGet || function == SmiSet);
+  if (!agrees || rec.name.empty() || b.dataSize > MaxData) {
+    rec.status = SmiInvalidParameter;
     return false;
   }
-  if (function == kSmiSet) {
+  if (function == SmiSet) {
     if (b.dataSize == 0) {  // a set without data removes the variable
       if (!variables_.remove(rec.name, rec.guid)) {
-        rec.status = kSmiNotFound;
+        rec.status = SmiNotFound;
         return false;
       }
     } else {
@@ -101,7 +101,7 @@ bool Board::serveVariable(SmiRecord& rec) {
   }
   const Variable* v = variables_.find(rec.name, rec.guid);
   if (!v) {
-    rec.status = kSmiNotFound;
+    rec.status = SmiNotFound;
     return false;
   }
   const uint32_t size = uint32_t(v->data.size());
@@ -110,7 +110,7 @@ bool Board::serveVariable(SmiRecord& rec) {
   busWrite8(rec.ebx + 26, uint8_t(size >> 16));
   busWrite8(rec.ebx + 27, uint8_t(size >> 24));
   if (b.dataSize < size) {
-    rec.status = kSmiBufferTooSmall;
+    rec.status = SmiBufferTooSmall;
     return false;
   }
   for (uint32_t i = 0; i < size; ++i) busWrite8(b.dataAddress + i, v->data[i]);

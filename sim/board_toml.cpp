@@ -94,7 +94,7 @@ std::vector<uint8_t> readFile(const std::string& baseDir, const std::string& nam
   return bytes;
 }
 
-constexpr uint64_t kU8 = 0xFF, kU16 = 0xFFFF, kU32 = 0xFFFFFFFFu;
+const uint64_t U8 = 0xFF, U16 = 0xFFFF, U32 = 0xFFFFFFFFu;
 
 void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc) {
   onlyKeys(root, "", {"name", "firmware", "acpi", "memory", "ram", "pci", "cpu", "kbc", "timer", "smi", "nvram", "disk"});
@@ -108,16 +108,16 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
     fw.version = text(*f, "version", fw.version, "firmware.");
     fw.date = text(*f, "date", fw.date, "firmware.");
     fw.minVersion = text(*f, "min_version", fw.minVersion, "firmware.");
-    fw.recordAddress = integer<uint32_t>(*f, "record_address", fw.recordAddress, "firmware.", kU32);
+    fw.recordAddress = integer<uint32_t>(*f, "record_address", fw.recordAddress, "firmware.", U32);
     desc.firmware = fw;
   }
   if (const toml::table* a = table(root, "acpi")) {
     onlyKeys(*a, "acpi.", {"smi_cmd", "rsdp_address", "tables_address", "rsdp_revision"});
     AcpiSpec acpi;
-    acpi.smiCmd = integer<uint16_t>(*a, "smi_cmd", acpi.smiCmd, "acpi.", kU16);
-    acpi.rsdpAddress = integer<uint32_t>(*a, "rsdp_address", acpi.rsdpAddress, "acpi.", kU32);
-    acpi.tablesAddress = integer<uint32_t>(*a, "tables_address", acpi.tablesAddress, "acpi.", kU32);
-    acpi.rsdpRevision = integer<uint8_t>(*a, "rsdp_revision", acpi.rsdpRevision, "acpi.", kU8);
+    acpi.smiCmd = integer<uint16_t>(*a, "smi_cmd", acpi.smiCmd, "acpi.", U16);
+    acpi.rsdpAddress = integer<uint32_t>(*a, "rsdp_address", acpi.rsdpAddress, "acpi.", U32);
+    acpi.tablesAddress = integer<uint32_t>(*a, "tables_address", acpi.tablesAddress, "acpi.", U32);
+    acpi.rsdpRevision = integer<uint8_t>(*a, "rsdp_revision", acpi.rsdpRevision, "acpi.", U8);
     desc.acpi = acpi;
   }
   if (const toml::array* regions = arrayOfTables(root, "memory")) {
@@ -125,7 +125,7 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
       const toml::table& m = *n.as_table();
       onlyKeys(m, "memory.", {"address", "file"});
       if (!m.get("address") || !m.get("file")) throw BadBoard("[[memory]] needs address and file");
-      desc.memory.push_back(RawRegion{integer<uint32_t>(m, "address", 0, "memory.", kU32),
+      desc.memory.push_back(RawRegion{integer<uint32_t>(m, "address", 0, "memory.", U32),
                                       readFile(baseDir, text(m, "file", "", "memory."))});
     }
   }
@@ -135,7 +135,7 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
   }
   if (const toml::table* p = table(root, "pci")) {
     onlyKeys(*p, "pci.", {"ecam_base", "device"});
-    if (p->get("ecam_base")) desc.ecamBase = integer<uint32_t>(*p, "ecam_base", 0, "pci.", kU32);
+    if (p->get("ecam_base")) desc.ecamBase = integer<uint32_t>(*p, "ecam_base", 0, "pci.", U32);
     if (const toml::array* devices = arrayOfTables(*p, "device")) {
       for (const toml::node& n : *devices) {
         const toml::table& d = *n.as_table();
@@ -143,13 +143,13 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
         onlyKeys(d, w, {"bus", "device", "function", "vendor", "device_id", "class", "header_type", "config"});
         if (!d.get("device")) throw BadBoard("pci.device.device is missing: every [[pci.device]] names its device");
         PciDeviceSpec dev;
-        dev.bus = integer<uint8_t>(d, "bus", 0, w, kU8);
+        dev.bus = integer<uint8_t>(d, "bus", 0, w, U8);
         dev.device = integer<uint8_t>(d, "device", 0, w, 31);
         dev.function = integer<uint8_t>(d, "function", 0, w, 7);
-        dev.vendor = integer<uint16_t>(d, "vendor", dev.vendor, w, kU16);
-        dev.deviceId = integer<uint16_t>(d, "device_id", dev.deviceId, w, kU16);
+        dev.vendor = integer<uint16_t>(d, "vendor", dev.vendor, w, U16);
+        dev.deviceId = integer<uint16_t>(d, "device_id", dev.deviceId, w, U16);
         dev.classCode = integer<uint32_t>(d, "class", dev.classCode, w, 0xFFFFFF);
-        dev.headerType = integer<uint8_t>(d, "header_type", dev.headerType, w, kU8);
+        dev.headerType = integer<uint8_t>(d, "header_type", dev.headerType, w, U8);
         if (d.get("config")) dev.config = readFile(baseDir, text(d, "config", "", w));
         desc.pciDevices.push_back(dev);
       }
@@ -160,7 +160,7 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
     desc.cpu.vendor = text(*c, "vendor", desc.cpu.vendor, "cpu.");
     if (desc.cpu.vendor.size() != 12) throw BadBoard("cpu.vendor must have 12 characters");
     desc.cpu.family = integer<uint32_t>(*c, "family", desc.cpu.family, "cpu.", 0x10E);
-    desc.cpu.model = integer<uint32_t>(*c, "model", desc.cpu.model, "cpu.", kU8);
+    desc.cpu.model = integer<uint32_t>(*c, "model", desc.cpu.model, "cpu.", U8);
     desc.cpu.stepping = integer<uint32_t>(*c, "stepping", desc.cpu.stepping, "cpu.", 0xF);
     if (const toml::array* msrs = arrayOfTables(*c, "msr")) {
       for (const toml::node& n : *msrs) {
@@ -169,7 +169,7 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
         const toml::node* v = m.get("value");
         const toml::value<int64_t>* value = v ? v->as_integer() : nullptr;
         if (!m.get("index") || !value) throw BadBoard("[[cpu.msr]] needs index and integer value");
-        desc.cpu.msrs[integer<uint32_t>(m, "index", 0, "cpu.msr.", kU32)] = uint64_t(value->get());
+        desc.cpu.msrs[integer<uint32_t>(m, "index", 0, "cpu.msr.", U32)] = uint64_t(value->get());
       }
     }
   }
@@ -181,14 +181,14 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
   }
   if (const toml::table* t = table(root, "timer")) {
     onlyKeys(*t, "timer.", {"period"});
-    desc.timerPeriod = integer<uint32_t>(*t, "period", desc.timerPeriod, "timer.", kU32);
+    desc.timerPeriod = integer<uint32_t>(*t, "period", desc.timerPeriod, "timer.", U32);
   }
   if (const toml::table* s = table(root, "smi")) {
     onlyKeys(*s, "smi.", {"handler", "status"});
     std::string h = text(*s, "handler", "store", "smi."), error;
     if (h.find('=') != std::string::npos || !parseSmiHandler(h, desc.smiBehaviour, desc.smiStatus, error))
       throw BadBoard("smi.handler \"" + h + "\" is not store, ignore, busy-once, busy or status");
-    desc.smiStatus = integer<uint8_t>(*s, "status", desc.smiStatus, "smi.", kU8);
+    desc.smiStatus = integer<uint8_t>(*s, "status", desc.smiStatus, "smi.", U8);
   }
   if (const toml::table* n = table(root, "nvram")) {
     onlyKeys(*n, "nvram.", {"file"});
@@ -199,7 +199,7 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
     onlyKeys(*d, "disk.", {"free_bytes", "read_error_at", "read_only", "block_move_cache"});
     desc.disk.blockMoveCache = flag(*d, "block_move_cache", desc.disk.blockMoveCache, "disk.");
     if (d->get("free_bytes")) desc.disk.freeBytes = integer<uint64_t>(*d, "free_bytes", 0, "disk.", INT64_MAX);
-    if (d->get("read_error_at")) desc.disk.readErrorAt = integer<uint32_t>(*d, "read_error_at", 0, "disk.", kU32);
+    if (d->get("read_error_at")) desc.disk.readErrorAt = integer<uint32_t>(*d, "read_error_at", 0, "disk.", U32);
     if (const toml::node* ro = d->get("read_only")) {
       if (!ro->is_array()) throw BadBoard("disk.read_only must be an array of DOS paths");
       for (const toml::node& p : *ro->as_array()) {
@@ -214,12 +214,12 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
 }  // namespace
 
 bool parseSmiHandler(const std::string& text, SmiBehaviour& behaviour, uint8_t& status, std::string& error) {
-  static const std::pair<const char*, SmiBehaviour> kHandlers[] = {
+  static const std::pair<const char*, SmiBehaviour> Handlers[] = {
       {"store", SmiBehaviour::Store}, {"ignore", SmiBehaviour::Ignore}, {"busy-once", SmiBehaviour::BusyOnce},
       {"busy", SmiBehaviour::Busy},   {"status", SmiBehaviour::Status}};
   size_t equals = text.find('=');
   std::string name = text.substr(0, equals);
-  for (const auto& [known, b] : kHandlers) {
+  for (const auto& [known, b] : Handlers) {
     if (name != known) continue;
     if (equals != std::string::npos) {
       const std::string value = text.substr(equals + 1);
@@ -260,7 +260,7 @@ bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSp
 }
 
 bool loadBoardFile(const std::string& given, BoardSpec& desc, std::string& error) {
-  const std::string path = isFolder(given) ? pathOf(given, kFolderBoardFile) : given;
+  const std::string path = isFolder(given) ? pathOf(given, FolderBoardFile) : given;
   std::string content;
   if (!tool::readInputText(path, content, error)) return false;
   size_t slash = path.rfind('/');

@@ -21,7 +21,7 @@
 //
 // An unknown key is an error, so a misspelt key does not go unnoticed.
 //
-// A board can also be a folder holding a board file named kFolderBoardFile
+// A board can also be a folder holding a board file named FolderBoardFile
 // beside its raw files, as a capture of a machine gives it: loadBoardFile
 // takes the folder's path. A file named by the board is matched without
 // regard to case when no file has its exact name (a stick written by DOS
@@ -35,7 +35,7 @@
 
 namespace sim {
 
-constexpr const char* kFolderBoardFile = "BOARD.TOM";
+const char* const FolderBoardFile = "BOARD.TOM";
 
 bool loadBoardFile(const std::string& path, BoardSpec& desc, std::string& error);
 bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSpec& desc, std::string& error);

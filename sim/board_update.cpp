@@ -12,10 +12,10 @@
 namespace sim {
 
 namespace {
-constexpr uint32_t kResetFlag = 0x472;  // BIOS data area 0040h:0072h
-constexpr uint8_t kRequestKind = 2;     // "update from this file"
-const std::u16string kUpdateName = u"KovLumUtility";
-constexpr Guid kUpdateGuid = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
+const uint32_t ResetFlag = 0x472;  // BIOS data area 0040h:0072h
+const uint8_t RequestKind = 2;     // "update from this file"
+const std::u16string UpdateName = u"KovLumUtility";
+const Guid UpdateGuid = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
                               0x8E, 0x63, 0x2A, 0x1C, 0x9F, 0x07, 0xD4, 0xB2};
 
 std::string hex(uint32_t v) {
@@ -26,7 +26,7 @@ std::string hex(uint32_t v) {
 }  // namespace
 
 void Board::warmRestart(const std::string& driveFolder) {
-  restart_ = RestartRecord{uint16_t(memory_.read8(kResetFlag) | memory_.read8(kResetFlag + 1) << 8)};
+  restart_ = RestartRecord{uint16_t(memory_.read8(ResetFlag) | memory_.read8(ResetFlag + 1) << 8)};
   variablesAtRestart_ = variables_.all();
   update_ = runUpdateFacility(driveFolder);
   std::string error;
@@ -34,10 +34,10 @@ void Board::warmRestart(const std::string& driveFolder) {
 }
 
 std::optional<UpdateResult> Board::runUpdateFacility(const std::string& driveFolder) {
-  const Variable* v = variables_.find(kUpdateName, kUpdateGuid);
+  const Variable* v = variables_.find(UpdateName, UpdateGuid);
   if (!v) return std::nullopt;
   const std::vector<uint8_t> data = v->data;
-  variables_.remove(kUpdateName, kUpdateGuid);  // taken up, whatever the outcome: no retry at every start
+  variables_.remove(UpdateName, UpdateGuid);  // taken up, whatever the outcome: no retry at every start
 
   UpdateResult u;
   auto refuse = [&u](const std::string& reason) {
@@ -57,7 +57,7 @@ std::optional<UpdateResult> Board::runUpdateFacility(const std::string& driveFol
     if (c < 0x20 || c > 0x7E) printable = false;  // a DOS path in printable ASCII
     u.path += c >= 0x20 && c <= 0x7E ? char(c) : '?';
   }
-  if (h.kind != kRequestKind) return refuse("request kind " + std::to_string(h.kind) + ", not 2");
+  if (h.kind != RequestKind) return refuse("request kind " + std::to_string(h.kind) + ", not 2");
   if (h.totalSize != data.size())
     return refuse("TotalSize " + std::to_string(h.totalSize) + " differs from the stored size " +
                   std::to_string(data.size()));

@@ -4,8 +4,8 @@
 namespace sim {
 
 namespace {
-constexpr uint8_t kStatusC = 0x0C;  // interrupt flags, read-only
-constexpr uint8_t kStatusD = 0x0D;  // valid-RAM bit, read-only
+const uint8_t StatusC = 0x0C;  // interrupt flags, read-only
+const uint8_t StatusD = 0x0D;  // valid-RAM bit, read-only
 }  // namespace
 
 Cmos::Cmos() {
@@ -13,7 +13,7 @@ Cmos::Cmos() {
   for (uint8_t i = 0; i < sizeof clock; ++i) ram_[i] = clock[i];
   ram_[0x0A] = 0x26;  // status A: 32.768 kHz time base, 1024 Hz rate
   ram_[0x0B] = 0x02;  // status B: 24-hour clock, BCD
-  ram_[kStatusD] = 0x80;  // RAM and time valid
+  ram_[StatusD] = 0x80;  // RAM and time valid
   ram_[0x10] = 0x40;  // floppy: one 1.44 MB drive
   ram_[0x14] = 0x2F;  // equipment: colour 80 columns, coprocessor, keyboard, display, one floppy
   ram_[0x15] = 0x80;  // base memory 640 KB, low byte
@@ -22,7 +22,7 @@ Cmos::Cmos() {
 }
 
 void Cmos::write(uint8_t value) {
-  if (index_ == kStatusC || index_ == kStatusD) return;
+  if (index_ == StatusC || index_ == StatusD) return;
   ram_[index_] = value;
 }
 

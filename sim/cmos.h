@@ -7,8 +7,8 @@
 
 namespace sim {
 
-constexpr uint16_t kCmosIndex = 0x70;
-constexpr uint16_t kCmosData = 0x71;
+const uint16_t CmosIndex = 0x70;
+const uint16_t CmosData = 0x71;
 
 class Cmos {
  public:

@@ -10,8 +10,8 @@
 
 namespace sim {
 
-constexpr uint32_t kMsrNbCfg = 0xC001001F;     // AMD northbridge configuration
-constexpr uint64_t kNbCfgExtCfg = 1ull << 46;  // EnableCf8ExtCfg
+const uint32_t MsrNbCfg = 0xC001001F;     // AMD northbridge configuration
+const uint64_t NbCfgExtCfg = 1ull << 46;  // EnableCf8ExtCfg
 
 struct CpuSpec {
   std::string vendor = "GenuineIntel";  // 12 characters

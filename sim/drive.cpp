@@ -45,7 +45,7 @@ bool resolveDosPath(const std::string& root, const std::string& dosPath, bool fo
   std::string p = dosPath;
   if (p.size() >= 2 && p[1] == ':') {
     if (std::toupper(static_cast<unsigned char>(p[0])) != 'C') {
-      dosError = kDosPathNotFound;  // only drive C: exists
+      dosError = DosPathNotFound;  // only drive C: exists
       return false;
     }
     p = p.substr(2);
@@ -62,7 +62,7 @@ bool resolveDosPath(const std::string& root, const std::string& dosPath, bool fo
   }
   if (!cur.empty()) parts.push_back(cur);
   if (parts.empty()) {
-    dosError = kDosFileNotFound;
+    dosError = DosFileNotFound;
     return false;
   }
   std::vector<std::string> stack;  // components below the root
@@ -73,7 +73,7 @@ bool resolveDosPath(const std::string& root, const std::string& dosPath, bool fo
     if (part == ".") continue;
     if (part == "..") {
       if (stack.empty()) {
-        dosError = kDosPathNotFound;
+        dosError = DosPathNotFound;
         return false;
       }
       stack.pop_back();
@@ -89,11 +89,11 @@ bool resolveDosPath(const std::string& root, const std::string& dosPath, bool fo
         hostPath = dir + "/" + upper;
         return true;
       }
-      dosError = last ? kDosFileNotFound : kDosPathNotFound;
+      dosError = last ? DosFileNotFound : DosPathNotFound;
       return false;
     }
     if (!last && !isDirectory(dir + "/" + entry)) {
-      dosError = kDosPathNotFound;
+      dosError = DosPathNotFound;
       return false;
     }
     stack.push_back(entry);

@@ -6,13 +6,13 @@
 
 namespace sim {
 
-constexpr int kDosFileNotFound = 2;
-constexpr int kDosPathNotFound = 3;
+const int DosFileNotFound = 2;
+const int DosPathNotFound = 3;
 
 // Resolves "\DIR\NAME.EXT", "DIR\NAME.EXT" (from the root, the current
 // directory) or "C:\..." inside root. With forCreate the last component may
 // be missing; it is then named in upper case, as DOS names new files.
-// False with kDosFileNotFound or kDosPathNotFound in dosError.
+// False with DosFileNotFound or DosPathNotFound in dosError.
 bool resolveDosPath(const std::string& root, const std::string& dosPath, bool forCreate,
                     std::string& hostPath, int& dosError);
 

@@ -7,7 +7,7 @@
 namespace sim {
 
 namespace {
-constexpr char kSignature[] = "$CN1368$";  // 8 characters, no terminator in the record
+const char Signature[] = "$CN1368$";  // 8 characters, no terminator in the record
 
 // "12" -> 12; false for anything but 1..3 digits up to 255.
 bool parseByte(const std::string& s, uint8_t& out) {
@@ -38,7 +38,7 @@ uint8_t byteSum(const void* data, size_t size) {
 
 bool buildFirmwareRecord(const FirmwareSpec& desc, FirmwareRecord& r, std::string& error) {
   std::memset(&r, 0, sizeof r);
-  std::memcpy(r.signature, kSignature, 8);
+  std::memcpy(r.signature, Signature, 8);
   r.version = 2;             // record format
   r.size = sizeof r;         // 64
   if (desc.model.size() > sizeof r.modelName) {
@@ -80,7 +80,7 @@ bool buildFirmwareRecord(const FirmwareSpec& desc, FirmwareRecord& r, std::strin
 }
 
 bool recordValid(const FirmwareRecord& r) {
-  return std::memcmp(r.signature, kSignature, 8) == 0 && byteSum(&r, sizeof r) == 0;
+  return std::memcmp(r.signature, Signature, 8) == 0 && byteSum(&r, sizeof r) == 0;
 }
 
 std::string recordModel(const FirmwareRecord& r) {
@@ -106,7 +106,7 @@ std::string recordDate(const FirmwareRecord& r) {
 
 long findRecordSignature(const uint8_t* data, size_t size, size_t from) {
   for (size_t i = from; i + 8 <= size; ++i)
-    if (std::memcmp(data + i, kSignature, 8) == 0) return long(i);
+    if (std::memcmp(data + i, Signature, 8) == 0) return long(i);
   return -1;
 }
 

@@ -5,12 +5,12 @@
 namespace sim {
 
 namespace {
-constexpr uint8_t kOutputPortReset = 0xDD;  // system reset line high, A20 off, buffers as idle
-constexpr uint8_t kStatusIdle = 0x14;       // bit 2: self-test passed; bit 4: keyboard not inhibited
+const uint8_t OutputPortReset = 0xDD;  // system reset line high, A20 off, buffers as idle
+const uint8_t StatusIdle = 0x14;       // bit 2: self-test passed; bit 4: keyboard not inhibited
 }  // namespace
 
 KeyboardController::KeyboardController(bool present, bool a20On, int busyReads)
-    : present_(present), busyReadsPerByte_(busyReads), outputPort_(kOutputPortReset) {
+    : present_(present), busyReadsPerByte_(busyReads), outputPort_(OutputPortReset) {
   setA20(a20On);
 }
 
@@ -25,10 +25,10 @@ bool KeyboardController::accept() {
 
 uint8_t KeyboardController::readStatus() {
   if (!present_) return 0xFF;  // nothing drives the bus
-  uint8_t status = kStatusIdle;
-  if (outputBuffer_) status |= kKbcOutputFull;
+  uint8_t status = StatusIdle;
+  if (outputBuffer_) status |= KbcOutputFull;
   if (busyReads_ > 0) {
-    status |= kKbcInputFull;
+    status |= KbcInputFull;
     --busyReads_;
   }
   return status;
@@ -49,7 +49,7 @@ void KeyboardController::writeCommand(uint8_t command) {
   ++commands_;
   // D1h arms the output-port write; any other command disarms it (FFh is
   // the null command that flushes the sequence on many controllers).
-  expectOutputByte_ = command == kKbcWriteOutput;
+  expectOutputByte_ = command == KbcWriteOutput;
 }
 
 void KeyboardController::writeData(uint8_t value) {
@@ -69,7 +69,7 @@ bool KeyboardController::press(uint16_t code) {
 }
 
 uint8_t KeyboardController::readSystemControl() {
-  port61_ ^= kRefreshToggle;  // every read sees the refresh bit flip
+  port61_ ^= RefreshToggle;  // every read sees the refresh bit flip
   return port61_;
 }
 

@@ -14,21 +14,21 @@
 
 namespace sim {
 
-constexpr uint16_t kKbcData = 0x60;          // data port
-constexpr uint16_t kKbcCommand = 0x64;       // command (write) / status (read)
-constexpr uint16_t kSystemControlB = 0x61;   // bit 4: refresh toggle
-constexpr uint8_t kKbcOutputFull = 0x01;     // status bit 0: a byte waits at 60h
-constexpr uint8_t kKbcInputFull = 0x02;      // status bit 1: input buffer full
-constexpr uint8_t kKbcWriteOutput = 0xD1;    // command: next data byte goes to the output port
-constexpr uint8_t kKbcOutputA20 = 0x02;      // output port bit 1: A20 gate
-constexpr uint8_t kRefreshToggle = 0x10;     // port 61h bit 4
+const uint16_t KbcData = 0x60;          // data port
+const uint16_t KbcCommand = 0x64;       // command (write) / status (read)
+const uint16_t SystemControlB = 0x61;   // bit 4: refresh toggle
+const uint8_t KbcOutputFull = 0x01;     // status bit 0: a byte waits at 60h
+const uint8_t KbcInputFull = 0x02;      // status bit 1: input buffer full
+const uint8_t KbcWriteOutput = 0xD1;    // command: next data byte goes to the output port
+const uint8_t KbcOutputA20 = 0x02;      // output port bit 1: A20 gate
+const uint8_t RefreshToggle = 0x10;     // port 61h bit 4
 // A controller takes a byte within some tens of microseconds, and a status
 // read costs about a microsecond on the ISA or LPC bus.
-constexpr int kKbcBusyReadsDefault = 20;
+const int KbcBusyReadsDefault = 20;
 
 class KeyboardController {
  public:
-  KeyboardController(bool present, bool a20On, int busyReads = kKbcBusyReadsDefault);
+  KeyboardController(bool present, bool a20On, int busyReads = KbcBusyReadsDefault);
   uint8_t readStatus();
   uint8_t readData();
   void writeCommand(uint8_t command);
@@ -44,8 +44,8 @@ class KeyboardController {
   std::optional<uint16_t> lastKey() const { return lastKey_; }
 
   bool present() const { return present_; }
-  bool a20() const { return (outputPort_ & kKbcOutputA20) != 0; }
-  void setA20(bool on) { outputPort_ = on ? (outputPort_ | kKbcOutputA20) : (outputPort_ & ~kKbcOutputA20); }
+  bool a20() const { return (outputPort_ & KbcOutputA20) != 0; }
+  void setA20(bool on) { outputPort_ = on ? (outputPort_ | KbcOutputA20) : (outputPort_ & ~KbcOutputA20); }
   uint8_t outputPort() const { return outputPort_; }
   int busyReads() const { return busyReadsPerByte_; }
   int commands() const { return commands_; }         // bytes the controller took at 64h

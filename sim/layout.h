@@ -109,10 +109,10 @@ static_assert(sizeof(AcpiFacs) == 64, "FACS is 64 bytes");
 #pragma pack(pop)
 
 // Offsets inside the FADT that the board fills.
-constexpr uint32_t kFadtFirmwareCtrl = 36;  // physical address of the FACS
-constexpr uint32_t kFadtDsdt = 40;          // physical address of the DSDT
-constexpr uint32_t kFadtSmiCmd = 48;        // SMI command port
-constexpr uint32_t kFadtAcpiEnable = 52;    // value written to SMI_CMD to enable ACPI
-constexpr uint32_t kFadtLength = 116;       // ACPI 1.0 FADT
+const uint32_t FadtFirmwareCtrl = 36;  // physical address of the FACS
+const uint32_t FadtDsdt = 40;          // physical address of the DSDT
+const uint32_t FadtSmiCmd = 48;        // SMI command port
+const uint32_t FadtAcpiEnable = 52;    // value written to SMI_CMD to enable ACPI
+const uint32_t FadtLength = 116;       // ACPI 1.0 FADT
 
 }  // namespace sim

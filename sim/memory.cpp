@@ -42,9 +42,9 @@ void PhysicalMemory::place(uint32_t address, const void* src, size_t count) {
     MemoryChunk* c = find(static_cast<uint32_t>(a));
     if (!c) {
       // Cover the run of absent pages from here with one new RAM chunk.
-      uint64_t first = a & ~uint64_t(kPageSize - 1);
+      uint64_t first = a & ~uint64_t(PageSize - 1);
       uint64_t last = first;
-      while (last < end && last <= 0xFFFFFFFFu && !find(static_cast<uint32_t>(last))) last += kPageSize;
+      while (last < end && last <= 0xFFFFFFFFu && !find(static_cast<uint32_t>(last))) last += PageSize;
       addChunk(static_cast<uint32_t>(first), static_cast<uint32_t>(last - first), true, 0xFF);
       c = &chunks_.back();
     }

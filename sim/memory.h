@@ -10,17 +10,17 @@
 
 namespace sim {
 
-constexpr uint32_t kPageSize = 0x1000;         // 4 KB, the unit of every chunk
-constexpr uint32_t kConventionalSize = 0xA0000;  // 640 KB
-constexpr uint32_t kTextBase = 0xB8000;        // colour text memory, 32 KB
-constexpr uint32_t kTextSize = 0x8000;
-constexpr uint32_t kRomBase = 0xE0000;         // ROM area E0000h..FFFFFh
-constexpr uint32_t kRomSize = 0x20000;
-constexpr uint32_t kExtendedBase = 0x100000;   // RAM above 1 MB
+const uint32_t PageSize = 0x1000;         // 4 KB, the unit of every chunk
+const uint32_t ConventionalSize = 0xA0000;  // 640 KB
+const uint32_t TextBase = 0xB8000;        // colour text memory, 32 KB
+const uint32_t TextSize = 0x8000;
+const uint32_t RomBase = 0xE0000;         // ROM area E0000h..FFFFFh
+const uint32_t RomSize = 0x20000;
+const uint32_t ExtendedBase = 0x100000;   // RAM above 1 MB
 
 struct MemoryChunk {
   uint32_t base;               // page-aligned
-  std::vector<uint8_t> bytes;  // size is a multiple of kPageSize
+  std::vector<uint8_t> bytes;  // size is a multiple of PageSize
   bool writable;               // false: ROM, writes through the processor are ignored
   bool contains(uint32_t address) const {
     return address >= base && address - base < bytes.size();

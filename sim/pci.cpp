@@ -4,7 +4,7 @@
 namespace sim {
 
 void PciBus::add(const PciDeviceSpec& s) {
-  std::vector<uint8_t> space(kConfigSpaceSize, 0x00);
+  std::vector<uint8_t> space(ConfigSpaceSize, 0x00);
   if (!s.config.empty()) {
     for (size_t i = 0; i < s.config.size() && i < space.size(); ++i) space[i] = s.config[i];
   } else {
@@ -60,7 +60,7 @@ uint32_t PciBus::readData(uint16_t port, unsigned size, bool extendedRegisters) 
   for (unsigned i = 0; i < size; ++i) {
     // The data port's low bits select the byte within the double word; an
     // access that runs past CFFh wraps inside the same double word.
-    uint16_t reg = uint16_t(d.reg + ((port - kConfigDataPort + i) & 3));
+    uint16_t reg = uint16_t(d.reg + ((port - ConfigDataPort + i) & 3));
     uint8_t b = d.enabled ? read8(d.bus, d.device, d.function, reg) : 0xFF;
     value |= uint32_t(b) << (8 * i);
   }
@@ -71,7 +71,7 @@ void PciBus::writeData(uint16_t port, unsigned size, uint32_t value, bool extend
   Decoded d = decode(address_, extendedRegisters);
   if (!d.enabled) return;
   for (unsigned i = 0; i < size; ++i) {
-    uint16_t reg = uint16_t(d.reg + ((port - kConfigDataPort + i) & 3));
+    uint16_t reg = uint16_t(d.reg + ((port - ConfigDataPort + i) & 3));
     write8(d.bus, d.device, d.function, reg, uint8_t(value >> (8 * i)));
   }
 }

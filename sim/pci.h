@@ -10,10 +10,10 @@
 
 namespace sim {
 
-constexpr uint16_t kConfigAddressPort = 0xCF8;  // mechanism #1 address
-constexpr uint16_t kConfigDataPort = 0xCFC;     // CFCh..CFFh: data
-constexpr uint32_t kConfigSpaceSize = 0x1000;   // 4 KB per function
-constexpr uint32_t kEcamSize = 0x10000000;      // 256 buses * 1 MB
+const uint16_t ConfigAddressPort = 0xCF8;  // mechanism #1 address
+const uint16_t ConfigDataPort = 0xCFC;     // CFCh..CFFh: data
+const uint32_t ConfigSpaceSize = 0x1000;   // 4 KB per function
+const uint32_t EcamSize = 0x10000000;      // 256 buses * 1 MB
 
 struct PciDeviceSpec {
   uint8_t bus = 0;

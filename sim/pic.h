@@ -11,12 +11,12 @@
 
 namespace sim {
 
-constexpr uint16_t kPicCommand = 0x20;  // OCW2/OCW3 (write), IRR or ISR (read)
-constexpr uint16_t kPicData = 0x21;     // interrupt mask register
-constexpr uint8_t kPicEoi = 0x20;       // OCW2: non-specific end of interrupt
-constexpr uint8_t kPicFirstVector = 0x08;
-constexpr uint8_t kIrqTimer = 0;
-constexpr uint8_t kIrqKeyboard = 1;
+const uint16_t PicCommand = 0x20;  // OCW2/OCW3 (write), IRR or ISR (read)
+const uint16_t PicData = 0x21;     // interrupt mask register
+const uint8_t PicEoi = 0x20;       // OCW2: non-specific end of interrupt
+const uint8_t PicFirstVector = 0x08;
+const uint8_t IrqTimer = 0;
+const uint8_t IrqKeyboard = 1;
 
 class Pic {
  public:

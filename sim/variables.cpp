@@ -55,7 +55,7 @@ int hexDigit(char c) {
 
 bool parseGuid(const std::string& text, Guid& g) {
   // Byte order in memory for each text position pair.
-  static const int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  static const int Order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
   if (text.size() != 36) return false;
   std::string digits;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -66,17 +66,17 @@ bool parseGuid(const std::string& text, Guid& g) {
   for (int i = 0; i < 16; ++i) {
     int hi = hexDigit(digits[2 * i]), lo = hexDigit(digits[2 * i + 1]);
     if (hi < 0 || lo < 0) return false;
-    g[kOrder[i]] = uint8_t(hi * 16 + lo);
+    g[Order[i]] = uint8_t(hi * 16 + lo);
   }
   return true;
 }
 
 std::string hexText(const uint8_t* data, size_t size) {
-  static const char kDigits[] = "0123456789abcdef";
+  static const char Digits[] = "0123456789abcdef";
   std::string s;
   for (size_t i = 0; i < size; ++i) {
-    s += kDigits[data[i] >> 4];
-    s += kDigits[data[i] & 15];
+    s += Digits[data[i] >> 4];
+    s += Digits[data[i] & 15];
   }
   return s;
 }

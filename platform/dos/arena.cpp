@@ -5,13 +5,13 @@ namespace rt {
 
 namespace {
 
-constexpr uint32_t HEADER = 4;     // bytes in front of each payload
-constexpr uint32_t IN_USE = 1;     // header bit 0; sizes are multiples of 4
-constexpr uint32_t MIN_SPLIT = 8;  // a remainder smaller than this stays with the block
+const uint32_t Header = 4;     // bytes in front of each payload
+const uint32_t InUse = 1;     // header bit 0; sizes are multiples of 4
+const uint32_t MinSplit = 8;  // a remainder smaller than this stays with the block
 
 uint32_t& header(uint8_t* block) { return *reinterpret_cast<uint32_t*>(block); }
-uint32_t sizeOf(uint8_t* block) { return header(block) & ~IN_USE; }
-bool inUse(uint8_t* block) { return (header(block) & IN_USE) != 0; }
+uint32_t sizeOf(uint8_t* block) { return header(block) & ~InUse; }
+bool inUse(uint8_t* block) { return (header(block) & InUse) != 0; }
 
 uint8_t* alignUp(void* p) {
   return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 3) & ~uintptr_t{3});
@@ -25,7 +25,7 @@ uint8_t* alignDown(void* p) {
 void Arena::init(void* begin, void* end) {
   begin_ = alignUp(begin);
   end_ = alignDown(end);
-  if (end_ < begin_ + HEADER) {
+  if (end_ < begin_ + Header) {
     end_ = begin_;
     return;
   }
@@ -34,7 +34,7 @@ void Arena::init(void* begin, void* end) {
 
 void* Arena::allocate(size_t bytes) {
   if (bytes > static_cast<size_t>(end_ - begin_)) return nullptr;
-  uint32_t need = (static_cast<uint32_t>(bytes) + 3) / 4 * 4 + HEADER;
+  uint32_t need = (static_cast<uint32_t>(bytes) + 3) / 4 * 4 + Header;
   for (uint8_t* block = begin_; block < end_; block += sizeOf(block)) {
     if (inUse(block)) continue;
     uint8_t* next = block + sizeOf(block);
@@ -44,25 +44,25 @@ void* Arena::allocate(size_t bytes) {
     }
     uint32_t size = sizeOf(block);
     if (size < need) continue;
-    if (size - need >= MIN_SPLIT) {
+    if (size - need >= MinSplit) {
       header(block + need) = size - need;
       size = need;
     }
-    header(block) = size | IN_USE;
-    return block + HEADER;
+    header(block) = size | InUse;
+    return block + Header;
   }
   return nullptr;
 }
 
 void Arena::release(void* payload) {
   if (payload == nullptr) return;
-  header(static_cast<uint8_t*>(payload) - HEADER) &= ~IN_USE;
+  header(static_cast<uint8_t*>(payload) - Header) &= ~InUse;
 }
 
 size_t Arena::freeBytes() const {
   size_t sum = 0;
   for (uint8_t* block = begin_; block < end_; block += sizeOf(block))
-    if (!inUse(block)) sum += sizeOf(block) - HEADER;
+    if (!inUse(block)) sum += sizeOf(block) - Header;
   return sum;
 }
 
@@ -75,7 +75,7 @@ size_t Arena::largestFree() {
       header(block) += sizeOf(next);
       next = block + sizeOf(block);
     }
-    if (sizeOf(block) - HEADER > best) best = sizeOf(block) - HEADER;
+    if (sizeOf(block) - Header > best) best = sizeOf(block) - Header;
   }
   return best;
 }

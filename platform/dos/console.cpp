@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr uint32_t BDA_ROWS = 0x484;  // BIOS data area: rows on screen minus one (EGA and later)
-constexpr uint8_t ROWS_DEFAULT = 25;  // what older adapters show
-constexpr uint8_t BLANK = 0x07;       // attribute of the line that scrolls in
+const uint32_t BdaRows = 0x484;  // BIOS data area: rows on screen minus one (EGA and later)
+const uint8_t RowsDefault = 25;  // what older adapters show
+const uint8_t Blank = 0x07;       // attribute of the line that scrolls in
 
 uint8_t attribute = 0x07;  // light grey on black
 
@@ -27,8 +27,8 @@ Screen readScreen() {
   intcall(0x10, &r, &r);
   s.page = r.bh;
   s.columns = r.ah != 0 ? r.ah : 80;
-  uint8_t rows = static_cast<uint8_t>(plat::flatRead8(BDA_ROWS) + 1);
-  s.lastRow = static_cast<uint8_t>((rows > 1 ? rows : ROWS_DEFAULT) - 1);
+  uint8_t rows = static_cast<uint8_t>(plat::flatRead8(BdaRows) + 1);
+  s.lastRow = static_cast<uint8_t>((rows > 1 ? rows : RowsDefault) - 1);
   dos::initRegs(r);
   r.ah = 0x03;  // video: get cursor of page BH; DH = row, DL = column
   r.bh = s.page;
@@ -52,7 +52,7 @@ void scrollUp(const Screen& s) {
   dos::BiosRegs r;
   dos::initRegs(r);
   r.ax = 0x0601;  // video: scroll the window CX..DX up by AL = 1 line
-  r.bh = BLANK;
+  r.bh = Blank;
   r.cx = 0;
   r.dh = s.lastRow;
   r.dl = static_cast<uint8_t>(s.columns - 1);

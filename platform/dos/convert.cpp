@@ -28,14 +28,14 @@ int matchWord(const char* s, const char* word) {
   return n;
 }
 
-constexpr int SIGNIFICANT_DIGITS = 18;  // 10^18 < 2^63: exact in a signed 64-bit integer
-constexpr int EXPONENT_LIMIT = 8000;    // beyond this every double is 0 or infinite
+const int SignificantDigits = 18;  // 10^18 < 2^63: exact in a signed 64-bit integer
+const int ExponentLimit = 8000;    // beyond this every double is 0 or infinite
 
 // 10^0 .. 10^22: every one exact in a double (5^22 < 2^53).
-const double EXACT_POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+const double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int64_t EXACT_MANTISSA = int64_t{1} << 53;  // below this a double holds the integer
+const int64_t ExactMantissa = int64_t{1} << 53;  // below this a double holds the integer
 
 // 10^(2^i) for i = 0 .. 12: enough to reach every exponent of the x87 format.
 const long double POWERS[] = {1e1L,  1e2L,   1e4L,   1e8L,    1e16L,   1e32L,  1e64L,
@@ -61,8 +61,8 @@ long double scale(long double value, int exponent) {
 double exactScale(double m, int exponent) {
   volatile double operand = m;
   uint16_t control = x86::fnstcw();
-  x86::fldcw(static_cast<uint16_t>((control & ~x86::FPU_PRECISION_MASK) | x86::FPU_PRECISION_DOUBLE));
-  volatile double result = exponent < 0 ? operand / EXACT_POWERS[-exponent] : operand * EXACT_POWERS[exponent];
+  x86::fldcw(static_cast<uint16_t>((control & ~x86::FpuPrecisionMask) | x86::FpuPrecisionDouble));
+  volatile double result = exponent < 0 ? operand / ExactPowers[-exponent] : operand * ExactPowers[exponent];
   x86::fldcw(control);
   return result;
 }
@@ -126,7 +126,7 @@ double parseDouble(const char* text, const char** end) {
         if (point) --exponent;
         continue;
       }
-      if (significant < SIGNIFICANT_DIGITS) {
+      if (significant < SignificantDigits) {
         mantissa = mantissa * 10 + (*s - '0');
         ++significant;
         if (point) --exponent;
@@ -142,16 +142,16 @@ double parseDouble(const char* text, const char** end) {
       if (*e >= '0' && *e <= '9') {
         int written = 0;
         for (; *e >= '0' && *e <= '9'; ++e)
-          if (written < EXPONENT_LIMIT) written = written * 10 + (*e - '0');
+          if (written < ExponentLimit) written = written * 10 + (*e - '0');
         exponent += down ? -written : written;
         s = e;
       }
     }
-    if (exponent > EXPONENT_LIMIT) exponent = EXPONENT_LIMIT;
-    if (exponent < -EXPONENT_LIMIT) exponent = -EXPONENT_LIMIT;
+    if (exponent > ExponentLimit) exponent = ExponentLimit;
+    if (exponent < -ExponentLimit) exponent = -ExponentLimit;
     if (mantissa == 0) {
       value = 0.0L;
-    } else if (mantissa < EXACT_MANTISSA && exponent >= -22 && exponent <= 22) {
+    } else if (mantissa < ExactMantissa && exponent >= -22 && exponent <= 22) {
       value = exactScale(static_cast<double>(mantissa), exponent);
     } else {
       value = scale(static_cast<long double>(mantissa), exponent);

@@ -11,11 +11,11 @@ namespace plat {
 uint8_t inb(uint16_t port) { return x86::inb(port); }
 uint16_t inw(uint16_t port) { return x86::inw(port); }
 uint32_t inl(uint16_t port) { return x86::inl(port); }
-void outb(uint16_t port, uint8_t value) { x86::outb(value, port); }
-void outw(uint16_t port, uint16_t value) { x86::outw(value, port); }
-void outl(uint16_t port, uint32_t value) { x86::outl(value, port); }
+void outb(uint16_t port, uint8_t value) { x86::outb(port, value); }
+void outw(uint16_t port, uint16_t value) { x86::outw(port, value); }
+void outl(uint16_t port, uint32_t value) { x86::outl(port, value); }
 
-bool protectedMode() { return (x86::smsw() & x86::MSW_PE) != 0; }
+bool protectedMode() { return (x86::smsw() & x86::MswPe) != 0; }
 
 bool flatLimitMayBeLost() { return intcallServiceRan != 0; }
 
@@ -24,9 +24,9 @@ void enterBigRealMode(const void* gdtr) {
   uint32_t flags = saveFlagsDisableInterrupts();
   x86::lgdt(gdtr);
   uint32_t cr0 = x86::readcr0();
-  x86::writecr0(cr0 | x86::CR0_PE);
+  x86::writecr0(cr0 | x86::Cr0Pe);
   x86::setfs(0x10);  // the flat data descriptor: base 0, limit 4 GB
-  x86::writecr0(cr0 & ~x86::CR0_PE);
+  x86::writecr0(cr0 & ~x86::Cr0Pe);
   x86::setfs(0);     // real mode: base 0, the cached 4 GB limit stays
   restoreFlags(flags);
 }
@@ -39,10 +39,10 @@ void cpuid(uint32_t leaf, uint32_t& eax, uint32_t& ebx, uint32_t& ecx, uint32_t&
 
 bool hasCpuid() {
   uint32_t flags = x86::pushfl();
-  x86::popfl(flags ^ x86::F_ID);
+  x86::popfl(flags ^ x86::FlagsId);
   uint32_t toggled = x86::pushfl();
   x86::popfl(flags);
-  return ((toggled ^ flags) & x86::F_ID) != 0;
+  return ((toggled ^ flags) & x86::FlagsId) != 0;
 }
 
 }  // namespace plat

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint16_t BUFFER_BYTES = 2048;
-constexpr uint16_t TRANSFER_MAX = 0x8000;  // bytes per DOS read or write (CX is 16 bits)
+const uint16_t BufferBytes = 2048;
+const uint16_t TransferMax = 0x8000;  // bytes per DOS read or write (CX is 16 bits)
 
 dos::FileCounters counters;
 
@@ -75,7 +75,7 @@ struct File {
   uint32_t dosPosition;  // where DOS's file pointer is
   uint32_t bufferStart;  // file offset of buffer[0]
   uint16_t bufferBytes;  // reading: bytes valid; writing: bytes waiting
-  uint8_t buffer[BUFFER_BYTES];
+  uint8_t buffer[BufferBytes];
 };
 
 namespace {
@@ -134,7 +134,7 @@ uint16_t fill(File* f) {
     f->readError = true;  // DOS refused to move to the bytes wanted
     return 0;
   }
-  f->bufferBytes = dosRead(f->handle, f->buffer, BUFFER_BYTES, f->readError);
+  f->bufferBytes = dosRead(f->handle, f->buffer, BufferBytes, f->readError);
   f->dosPosition += f->bufferBytes;
   return f->bufferBytes;
 }
@@ -191,8 +191,8 @@ uint32_t read(File* f, void* dst, uint32_t count) {
       memcpy(out + delivered, f->buffer + (f->position - f->bufferStart), n);
       f->position += n;
       delivered += n;
-    } else if (want >= BUFFER_BYTES) {  // straight into the caller's memory
-      uint16_t ask = want > TRANSFER_MAX ? TRANSFER_MAX : static_cast<uint16_t>(want);
+    } else if (want >= BufferBytes) {  // straight into the caller's memory
+      uint16_t ask = want > TransferMax ? TransferMax : static_cast<uint16_t>(want);
       if (!moveDos(f, f->position)) {
         f->readError = true;
         break;
@@ -214,18 +214,18 @@ bool readFailed(File* f) { return f->readError; }
 uint32_t write(File* f, const void* src, uint32_t count) {
   if (!f->writing || f->failed) return 0;
   auto* in = static_cast<const uint8_t*>(src);
-  if (f->bufferBytes + count <= BUFFER_BYTES) {
+  if (f->bufferBytes + count <= BufferBytes) {
     memcpy(f->buffer + f->bufferBytes, in, count);
     f->bufferBytes = static_cast<uint16_t>(f->bufferBytes + count);
     f->position += count;
     return count;
   }
   if (!flush(f)) return 0;
-  if (count < BUFFER_BYTES) return write(f, src, count);
+  if (count < BufferBytes) return write(f, src, count);
   uint32_t stored = 0;
   while (stored < count) {  // large: straight from the caller's memory
     uint32_t left = count - stored;
-    uint16_t ask = left > TRANSFER_MAX ? TRANSFER_MAX : static_cast<uint16_t>(left);
+    uint16_t ask = left > TransferMax ? TransferMax : static_cast<uint16_t>(left);
     if (!moveDos(f, f->position)) break;
     uint16_t n = dosWrite(f->handle, in + stored, ask);
     f->dosPosition += n;

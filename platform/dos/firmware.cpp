@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr uint32_t RESET_FLAG = 0x472;     // BIOS data area word 0040h:0072h
-constexpr uint16_t WARM_START = 0x1234;    // reset flag: skip the memory test
-constexpr uint16_t RESET_SEGMENT = 0xFFFF; // the reset entry FFFFh:0000h
-constexpr uint16_t RESET_OFFSET = 0x0000;
+const uint32_t ResetFlag = 0x472;     // BIOS data area word 0040h:0072h
+const uint16_t WarmStart = 0x1234;    // reset flag: skip the memory test
+const uint16_t ResetSegment = 0xFFFF; // the reset entry FFFFh:0000h
+const uint16_t ResetOffset = 0x0000;
 
 }  // namespace
 
@@ -34,8 +34,8 @@ void softwareSmi(uint16_t port, uint16_t ax, uint32_t ebx, uint32_t esi) {
 }
 
 void warmRestart() {
-  flatWrite16(RESET_FLAG, WARM_START);
-  x86::lret(RESET_SEGMENT, RESET_OFFSET);
+  flatWrite16(ResetFlag, WarmStart);
+  x86::lret(ResetSegment, ResetOffset);
 }
 
 }  // namespace plat

@@ -24,7 +24,7 @@ struct BiosRegs {
   uint16_t es, ds;
   uint32_t eflags;
 
-  bool carry() const { return (eflags & x86::F_CF) != 0; }
+  bool carry() const { return (eflags & x86::FlagsCf) != 0; }
 };
 static_assert(sizeof(BiosRegs) == 40, "BiosRegs mirrors PUSHAD, ES, DS and EFLAGS");
 static_assert(__builtin_offsetof(BiosRegs, eax) == 28 && __builtin_offsetof(BiosRegs, ah) == 29,
@@ -36,7 +36,7 @@ static_assert(__builtin_offsetof(BiosRegs, es) == 32 && __builtin_offsetof(BiosR
 inline void initRegs(BiosRegs& r) {
   r = BiosRegs{};
   r.ds = r.es = x86::getds();
-  r.eflags = x86::F_IF | x86::F_CF;
+  r.eflags = x86::FlagsIf | x86::FlagsCf;
 }
 
 }  // namespace dos

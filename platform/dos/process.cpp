@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint16_t PSP_FCB1 = 0x5C;  // PSP: first default FCB
-constexpr uint16_t PSP_FCB2 = 0x6C;  // PSP: second default FCB
+const uint16_t PspFcb1 = 0x5C;  // PSP: first default FCB
+const uint16_t PspFcb2 = 0x6C;  // PSP: second default FCB
 
 // DOS EXEC parameter block for AL=00h (load and execute).
 struct __attribute__((packed)) ExecBlock {
@@ -20,12 +20,12 @@ struct __attribute__((packed)) ExecBlock {
 static_assert(sizeof(ExecBlock) == 14, "EXEC parameter block");
 
 // The command tail: its length, the text, CR.
-const char pauseTail[] = "\x09 /C pause\r";
+const char PauseTail[] = "\x09 /C pause\r";
 
-constexpr uint16_t STDOUT = 1;              // DOS handle of the standard output
-constexpr uint16_t NO_HANDLE = 0xFFFF;
-constexpr uint16_t DEVICE_IS_CHARACTER = 0x0080;  // IOCTL device information bits
-constexpr uint16_t DEVICE_IS_CONSOLE_OUT = 0x0002;
+const uint16_t Stdout = 1;              // DOS handle of the standard output
+const uint16_t NoHandle = 0xFFFF;
+const uint16_t DeviceIsCharacter = 0x0080;  // IOCTL device information bits
+const uint16_t DeviceIsConsoleOut = 0x0002;
 const char consoleName[] = "CON";
 
 // One INT 21h call; false when DOS set the carry flag.
@@ -39,7 +39,7 @@ bool isConsoleOutput(uint16_t handle) {
   dos::initRegs(r);
   r.ax = 0x4400;  // DOS IOCTL: device information of handle BX in DX
   r.bx = handle;
-  return dosCall(r) && (r.dx & DEVICE_IS_CHARACTER) && (r.dx & DEVICE_IS_CONSOLE_OUT);
+  return dosCall(r) && (r.dx & DeviceIsCharacter) && (r.dx & DeviceIsConsoleOut);
 }
 
 void closeHandle(uint16_t handle) {
@@ -64,14 +64,14 @@ bool forceDuplicate(uint16_t handle, uint16_t target) {
 // output it inherits: redirected into a file, the prompt would go there and
 // the technician would face a silent wait. While it runs, the console takes
 // handle 1's place; the returned handle keeps the program's own standard
-// output (NO_HANDLE when nothing was changed).
+// output (NoHandle when nothing was changed).
 uint16_t consoleAsStandardOutput() {
-  if (isConsoleOutput(STDOUT)) return NO_HANDLE;
+  if (isConsoleOutput(Stdout)) return NoHandle;
   dos::BiosRegs r;
   dos::initRegs(r);
   r.ah = 0x45;  // DOS: duplicate handle BX into AX
-  r.bx = STDOUT;
-  if (!dosCall(r)) return NO_HANDLE;
+  r.bx = Stdout;
+  if (!dosCall(r)) return NoHandle;
   uint16_t kept = r.ax;
   dos::initRegs(r);
   r.ax = 0x3D01;  // DOS: open DS:DX for writing
@@ -79,17 +79,17 @@ uint16_t consoleAsStandardOutput() {
   bool moved = false;
   if (dosCall(r)) {
     uint16_t console = r.ax;
-    moved = forceDuplicate(console, STDOUT);
+    moved = forceDuplicate(console, Stdout);
     closeHandle(console);
   }
   if (moved) return kept;
   closeHandle(kept);
-  return NO_HANDLE;
+  return NoHandle;
 }
 
 void restoreStandardOutput(uint16_t kept) {
-  if (kept == NO_HANDLE) return;
-  forceDuplicate(kept, STDOUT);
+  if (kept == NoHandle) return;
+  forceDuplicate(kept, Stdout);
   closeHandle(kept);
 }
 
@@ -114,11 +114,11 @@ void runPause() {
   dos::BiosRegs r;
   dos::initRegs(r);
   ExecBlock block{};
-  block.tailOffset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pauseTail));
+  block.tailOffset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(PauseTail));
   block.tailSegment = r.ds;
-  block.fcb1Offset = PSP_FCB1;
+  block.fcb1Offset = PspFcb1;
   block.fcb1Segment = dos::pspSegment();
-  block.fcb2Offset = PSP_FCB2;
+  block.fcb2Offset = PspFcb2;
   block.fcb2Segment = dos::pspSegment();
 
   r.ax = 0x4B00;  // DOS: load and execute DS:DX with the parameter block ES:BX

@@ -14,22 +14,22 @@ extern "C" Constructor __init_array_start[], __init_array_end[];
 
 namespace {
 
-constexpr uint16_t PSP_TAIL = 0x80;       // PSP: length byte of the command tail, then the tail
-constexpr uint16_t TAIL_MAX = 127;        // the tail and its CR fill the PSP's last 128 bytes
-constexpr uint16_t DATA_PARAS = 0x1000;   // the data segment: 64 KB in paragraphs
-constexpr int ARGS_MAX = TAIL_MAX / 2 + 2;  // every other character a word, argv[0], the null
+const uint16_t PspTail = 0x80;       // PSP: length byte of the command tail, then the tail
+const uint16_t TailMax = 127;        // the tail and its CR fill the PSP's last 128 bytes
+const uint16_t DataParas = 0x1000;   // the data segment: 64 KB in paragraphs
+const int ArgsMax = TailMax / 2 + 2;  // every other character a word, argv[0], the null
 
 uint16_t psp;
 char programPath[128];       // DOS paths stay below 80 characters
-char tail[TAIL_MAX + 1];
-char* args[ARGS_MAX];
+char tail[TailMax + 1];
+char* args[ArgsMax];
 
 void shrinkMemoryBlock() {
   dos::BiosRegs r;
   dos::initRegs(r);
   r.ah = 0x4A;  // DOS: resize memory block ES to BX paragraphs
   r.es = psp;
-  r.bx = static_cast<uint16_t>(x86::getds() + DATA_PARAS - psp);
+  r.bx = static_cast<uint16_t>(x86::getds() + DataParas - psp);
   intcall(0x21, &r, &r);
 }
 
@@ -42,10 +42,10 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // Splits the command tail at blanks and tabs; returns argc.
 int buildArguments() {
   x86::setgs(psp);
-  uint16_t length = x86::rdgs8(PSP_TAIL);
-  if (length > TAIL_MAX) length = TAIL_MAX;
+  uint16_t length = x86::rdgs8(PspTail);
+  if (length > TailMax) length = TailMax;
   for (uint16_t i = 0; i < length; ++i) {
-    char c = static_cast<char>(x86::rdgs8(PSP_TAIL + 1 + i));
+    char c = static_cast<char>(x86::rdgs8(PspTail + 1 + i));
     if (c == '\r') {
       length = i;
       break;

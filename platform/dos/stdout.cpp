@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint16_t STDOUT = 1;  // DOS handle of the standard output
-constexpr size_t LOCAL_BYTES = 256;
+const uint16_t Stdout = 1;  // DOS handle of the standard output
+const size_t LocalBytes = 256;
 
 void writeOut(const char* data, size_t count) {
   while (count > 0) {
@@ -16,7 +16,7 @@ void writeOut(const char* data, size_t count) {
     dos::BiosRegs r;
     dos::initRegs(r);
     r.ah = 0x40;  // DOS: write CX bytes at DS:DX to handle BX
-    r.bx = STDOUT;
+    r.bx = Stdout;
     r.cx = n;
     r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data));
     intcall(0x21, &r, &r);
@@ -45,8 +45,8 @@ namespace plat {
 void stdoutLine(const char* text) {
   size_t needed = 2;
   for (const char* p = text; *p != 0; ++p) needed += *p == '\n' ? 2 : 1;
-  char local[LOCAL_BYTES];
-  char* out = needed <= LOCAL_BYTES ? local : new (std::nothrow) char[needed];
+  char local[LocalBytes];
+  char* out = needed <= LocalBytes ? local : new (std::nothrow) char[needed];
   if (out != nullptr) {
     writeOut(out, translate(text, out));
     if (out != local) delete[] out;

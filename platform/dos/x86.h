@@ -8,16 +8,16 @@
 
 namespace x86 {
 
-constexpr uint32_t CR0_PE = 0x00000001;   // CR0 bit 0: protection enable
-constexpr uint16_t MSW_PE = 0x0001;       // machine status word bit 0: protected or V86 mode
-constexpr uint32_t F_CF = 0x00000001;     // EFLAGS carry: DOS and the BIOS report errors in it
-constexpr uint32_t F_IF = 0x00000200;     // EFLAGS interrupt enable
-constexpr uint32_t F_ID = 0x00200000;     // EFLAGS bit 21: changeable only where CPUID exists
+const uint32_t Cr0Pe = 0x00000001;   // CR0 bit 0: protection enable
+const uint16_t MswPe = 0x0001;       // machine status word bit 0: protected or V86 mode
+const uint32_t FlagsCf = 0x00000001;     // EFLAGS carry: DOS and the BIOS report errors in it
+const uint32_t FlagsIf = 0x00000200;     // EFLAGS interrupt enable
+const uint32_t FlagsId = 0x00200000;     // EFLAGS bit 21: changeable only where CPUID exists
 
 // Some processors guard model-specific registers behind an access code in
 // ESI and EDI; every RDMSR and WRMSR here carries these two values.
-constexpr uint32_t MSR_ACCESS_ESI = 0x00000000;  // no code of its own
-constexpr uint32_t MSR_ACCESS_EDI = 0x9C5A203A;  // AMD's key for protected MSRs
+const uint32_t MsrAccessEsi = 0x00000000;  // no code of its own
+const uint32_t MsrAccessEdi = 0x9C5A203A;  // AMD's key for protected MSRs
 
 // ---- Ports.
 inline uint8_t inb(uint16_t port) {
@@ -35,9 +35,11 @@ inline uint32_t inl(uint16_t port) {
   asm volatile("inl %1, %0" : "=a"(v) : "Nd"(port));
   return v;
 }
-inline void outb(uint8_t v, uint16_t port) { asm volatile("outb %0, %1" : : "a"(v), "Nd"(port)); }
-inline void outw(uint16_t v, uint16_t port) { asm volatile("outw %0, %1" : : "a"(v), "Nd"(port)); }
-inline void outl(uint32_t v, uint16_t port) { asm volatile("outl %0, %1" : : "a"(v), "Nd"(port)); }
+// The port (or address) first and the value last, as across the platform
+// boundary (plat::outb).
+inline void outb(uint16_t port, uint8_t v) { asm volatile("outb %0, %1" : : "a"(v), "Nd"(port)); }
+inline void outw(uint16_t port, uint16_t v) { asm volatile("outw %0, %1" : : "a"(v), "Nd"(port)); }
+inline void outl(uint16_t port, uint32_t v) { asm volatile("outl %0, %1" : : "a"(v), "Nd"(port)); }
 
 // OUT DX, AL with AX, EBX and ESI loaded for whoever answers the port: the
 // firmware's SMI handler runs before the next instruction and may write any
@@ -83,13 +85,13 @@ inline uint32_t rdfs32(uint32_t addr) {
   asm volatile("movl %%fs:(%1), %0" : "=r"(v) : "r"(addr) : "memory");
   return v;
 }
-inline void wrfs8(uint8_t v, uint32_t addr) {
+inline void wrfs8(uint32_t addr, uint8_t v) {
   asm volatile("movb %0, %%fs:(%1)" : : "q"(v), "r"(addr) : "memory");
 }
-inline void wrfs16(uint16_t v, uint32_t addr) {
+inline void wrfs16(uint32_t addr, uint16_t v) {
   asm volatile("movw %0, %%fs:(%1)" : : "r"(v), "r"(addr) : "memory");
 }
-inline void wrfs32(uint32_t v, uint32_t addr) {
+inline void wrfs32(uint32_t addr, uint32_t v) {
   asm volatile("movl %0, %%fs:(%1)" : : "r"(v), "r"(addr) : "memory");
 }
 inline uint8_t rdgs8(uint32_t offset) {
@@ -113,8 +115,8 @@ inline void popfl(uint32_t f) { asm volatile("pushl %0; popfl" : : "g"(f) : "mem
 inline void cli() { asm volatile("cli" : : : "memory"); }
 
 // ---- x87 control word (precision control in bits 8-9).
-constexpr uint16_t FPU_PRECISION_MASK = 0x0300;
-constexpr uint16_t FPU_PRECISION_DOUBLE = 0x0200;  // round every result to 53 bits
+const uint16_t FpuPrecisionMask = 0x0300;
+const uint16_t FpuPrecisionDouble = 0x0200;  // round every result to 53 bits
 inline uint16_t fnstcw() {
   uint16_t cw;
   asm volatile("fnstcw %0" : "=m"(cw));
@@ -142,10 +144,10 @@ inline void writecr0(uint32_t v) { asm volatile("movl %0, %%cr0; jmp 1f; 1:" : :
 
 // ---- Model-specific registers and identification.
 inline void rdmsr(uint32_t msr, uint32_t& lo, uint32_t& hi) {
-  asm volatile("rdmsr" : "=a"(lo), "=d"(hi) : "c"(msr), "S"(MSR_ACCESS_ESI), "D"(MSR_ACCESS_EDI));
+  asm volatile("rdmsr" : "=a"(lo), "=d"(hi) : "c"(msr), "S"(MsrAccessEsi), "D"(MsrAccessEdi));
 }
 inline void wrmsr(uint32_t msr, uint32_t lo, uint32_t hi) {
-  asm volatile("wrmsr" : : "c"(msr), "a"(lo), "d"(hi), "S"(MSR_ACCESS_ESI), "D"(MSR_ACCESS_EDI)
+  asm volatile("wrmsr" : : "c"(msr), "a"(lo), "d"(hi), "S"(MsrAccessEsi), "D"(MsrAccessEdi)
                : "memory");
 }
 inline void cpuid(uint32_t leaf, uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d) {

@@ -17,14 +17,14 @@ struct Window {
 sim::Board* theBoard = nullptr;
 bool v86 = false;
 bool interruptsWithoutBoard = true;
-Window windows[kHostWindows];
+Window windows[HostWindows];
 uint32_t nextWindow = 0;
 
-constexpr uint32_t kFlagsInterrupt = 0x0200;  // EFLAGS.IF
-constexpr uint32_t kFlagsFixed = 0x0002;      // EFLAGS bit 1 always reads 1
-constexpr uint16_t kFlatSelector = 0x10;      // the data descriptor the switch loads into FS
-constexpr uint32_t kResetFlag = 0x472;        // 0040h:0072h
-constexpr uint16_t kWarmStart = 0x1234;       // skip the memory test
+const uint32_t FlagsInterrupt = 0x0200;  // EFLAGS.IF
+const uint32_t FlagsFixed = 0x0002;      // EFLAGS bit 1 always reads 1
+const uint16_t FlatSelector = 0x10;      // the data descriptor the switch loads into FS
+const uint32_t ResetFlag = 0x472;        // 0040h:0072h
+const uint16_t WarmStart = 0x1234;       // skip the memory test
 
 void checkFs(uint32_t address, unsigned size) {
   if (!theBoard) return;
@@ -67,10 +67,10 @@ void clearHostWindows() {
 }
 
 uint8_t* hostWindowByte(uint32_t linear) {
-  if (linear < kHostWindowBase || linear >= kHostWindowBase + kHostWindows * kHostWindowSize) return nullptr;
-  const Window& w = windows[(linear - kHostWindowBase) / kHostWindowSize];
+  if (linear < HostWindowBase || linear >= HostWindowBase + HostWindows * HostWindowSize) return nullptr;
+  const Window& w = windows[(linear - HostWindowBase) / HostWindowSize];
   if (!w.host) return nullptr;
-  return const_cast<uint8_t*>(w.host) + (linear - kHostWindowBase) % kHostWindowSize;
+  return const_cast<uint8_t*>(w.host) + (linear - HostWindowBase) % HostWindowSize;
 }
 
 }  // namespace plat::host
@@ -87,14 +87,14 @@ void outl(uint16_t port, uint32_t value) { if (theBoard) theBoard->out(port, 4, 
 
 uint32_t saveFlagsDisableInterrupts() {
   bool& flag = theBoard ? theBoard->cpu().interruptsEnabled : host::interruptsWithoutBoard;
-  uint32_t flags = host::kFlagsFixed | (flag ? host::kFlagsInterrupt : 0);
+  uint32_t flags = host::FlagsFixed | (flag ? host::FlagsInterrupt : 0);
   flag = false;
   return flags;
 }
 
 void restoreFlags(uint32_t flags) {
   bool& flag = theBoard ? theBoard->cpu().interruptsEnabled : host::interruptsWithoutBoard;
-  flag = (flags & host::kFlagsInterrupt) != 0;
+  flag = (flags & host::FlagsInterrupt) != 0;
 }
 
 bool protectedMode() { return host::v86; }
@@ -108,9 +108,9 @@ void enterBigRealMode(const void* gdtr) {
   const uint8_t* image = static_cast<const uint8_t*>(gdtr);
   uint16_t limit = uint16_t(image[0] | image[1] << 8);
   uint32_t base = uint32_t(image[2]) | uint32_t(image[3]) << 8 | uint32_t(image[4]) << 16 | uint32_t(image[5]) << 24;
-  if (limit < host::kFlatSelector + 7) throw host::CpuFault("#GP: selector 10h lies beyond the descriptor-table limit");
+  if (limit < host::FlatSelector + 7) throw host::CpuFault("#GP: selector 10h lies beyond the descriptor-table limit");
   uint8_t d[8];
-  for (int i = 0; i < 8; ++i) d[i] = theBoard->read8(base + host::kFlatSelector + i);
+  for (int i = 0; i < 8; ++i) d[i] = theBoard->read8(base + host::FlatSelector + i);
   const uint8_t access = d[5];
   if (!(access & 0x80)) throw host::CpuFault("#NP: descriptor 10h is not present");
   if ((access & 0x18) != 0x10 || !(access & 0x02))  // a writable data segment
@@ -167,20 +167,20 @@ uint16_t pushKeystroke(uint16_t keyCode) {
 uint32_t linearAddress(const void* object) {
   const uint8_t* p = static_cast<const uint8_t*>(object);
   const uintptr_t at = reinterpret_cast<uintptr_t>(p);
-  for (uint32_t i = 0; i < host::kHostWindows; ++i) {
+  for (uint32_t i = 0; i < host::HostWindows; ++i) {
     const uintptr_t h = reinterpret_cast<uintptr_t>(host::windows[i].host);
-    if (h && at >= h && at - h < host::kHostWindowReach)
-      return host::kHostWindowBase + i * host::kHostWindowSize + uint32_t(at - h);
+    if (h && at >= h && at - h < host::HostWindowReach)
+      return host::HostWindowBase + i * host::HostWindowSize + uint32_t(at - h);
   }
   uint32_t i = host::nextWindow;
-  host::nextWindow = (host::nextWindow + 1) % host::kHostWindows;
+  host::nextWindow = (host::nextWindow + 1) % host::HostWindows;
   host::windows[i].host = p;
-  return host::kHostWindowBase + i * host::kHostWindowSize;
+  return host::HostWindowBase + i * host::HostWindowSize;
 }
 
 void softwareSmi(uint16_t port, uint16_t ax, uint32_t ebx, uint32_t esi) {
   if (!theBoard) return;
-  sim::CpuRegisters regs;
+  sim::SmiRegisters regs;
   regs.eax = ax;
   regs.ebx = ebx;
   regs.esi = esi;
@@ -192,8 +192,8 @@ void warmRestart() {
   if (theBoard) {
     // The reset flag goes to the BIOS data area through the real-mode
     // segment 0040h, not through FS.
-    theBoard->write8(host::kResetFlag, uint8_t(host::kWarmStart));
-    theBoard->write8(host::kResetFlag + 1, uint8_t(host::kWarmStart >> 8));
+    theBoard->write8(host::ResetFlag, uint8_t(host::WarmStart));
+    theBoard->write8(host::ResetFlag + 1, uint8_t(host::WarmStart >> 8));
     theBoard->warmRestart(host::driveRoot());
   }
   throw host::ProcessEnd{-1, true};

@@ -24,14 +24,14 @@
 // Linear addresses of host objects (plat::linearAddress): the program's
 // objects live in host memory, yet the firmware must find them by a linear
 // address below 1 MB. The host therefore shows them through windows in
-// conventional memory: kHostWindows windows of kHostWindowSize bytes from
-// kHostWindowBase. plat::linearAddress(p) answers an address in the window
-// that already shows p (when p lies in its first kHostWindowReach bytes) or
+// conventional memory: HostWindows windows of HostWindowSize bytes from
+// HostWindowBase. plat::linearAddress(p) answers an address in the window
+// that already shows p (when p lies in its first HostWindowReach bytes) or
 // opens a new window starting at p, the oldest being reused when all are
 // taken. The board reads and writes those addresses straight through to the
 // host objects, so the SMI handler finds the block, name, GUID and data.
-// Consequently: an object handed over must be shorter than kHostWindowSize -
-// kHostWindowReach bytes past its own linear address, and physical
+// Consequently: an object handed over must be shorter than HostWindowSize -
+// HostWindowReach bytes past its own linear address, and physical
 // 80000h..9FFFFh is reserved for the windows on the host.
 #pragma once
 
@@ -55,10 +55,10 @@ struct CpuFault : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-constexpr uint32_t kHostWindowBase = 0x80000;  // physical 512 KB
-constexpr uint32_t kHostWindowSize = 0x2000;   // 8 KB each
-constexpr uint32_t kHostWindows = 16;          // up to A0000h
-constexpr uint32_t kHostWindowReach = 0x1000;  // objects within 4 KB of a window's start share it
+const uint32_t HostWindowBase = 0x80000;  // physical 512 KB
+const uint32_t HostWindowSize = 0x2000;   // 8 KB each
+const uint32_t HostWindows = 16;          // up to A0000h
+const uint32_t HostWindowReach = 0x1000;  // objects within 4 KB of a window's start share it
 
 void clearHostWindows();
 // The host byte shown at a linear address, or null outside every window.

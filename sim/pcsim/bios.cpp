@@ -7,17 +7,17 @@
 namespace pcsim {
 
 namespace {
-constexpr uint16_t kEnter = 0x1C0D;  // scan code 1Ch, CR
-constexpr uint16_t kEscape = 0x011B;
-constexpr uint8_t kTextMode = 0x03;  // 80x25 colour text
-constexpr uint32_t kCursorPage0 = 0x450;  // BIOS data area: column, row of page 0
+const uint16_t Enter = 0x1C0D;  // scan code 1Ch, CR
+const uint16_t Escape = 0x011B;
+const uint8_t TextMode = 0x03;  // 80x25 colour text
+const uint32_t CursorPage0 = 0x450;  // BIOS data area: column, row of page 0
 
 uint8_t scanCode(char c) {
-  static const char kRows[][14] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static const uint8_t kFirst[] = {0x02, 0x10, 0x1E, 0x2C};  // scan code of each row's first key
+  static const char Rows[][14] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const uint8_t First[] = {0x02, 0x10, 0x1E, 0x2C};  // scan code of each row's first key
   char l = char(std::tolower(static_cast<unsigned char>(c)));
   for (int r = 0; r < 4; ++r)
-    if (const char* p = std::strchr(kRows[r], l); p && l) return uint8_t(kFirst[r] + (p - kRows[r]));
+    if (const char* p = std::strchr(Rows[r], l); p && l) return uint8_t(First[r] + (p - Rows[r]));
   if (c == ' ') return 0x39;
   return 0;
 }
@@ -29,11 +29,11 @@ std::deque<uint16_t> keyCodes(const std::string& text) {
     char c = text[i];
     if (c == '\\' && i + 1 < text.size()) {
       char e = text[++i];
-      if (e == 'r' || e == 'n') keys.push_back(kEnter);
-      else if (e == 'e') keys.push_back(kEscape);
+      if (e == 'r' || e == 'n') keys.push_back(Enter);
+      else if (e == 'e') keys.push_back(Escape);
       else keys.push_back(uint16_t(scanCode(e) << 8 | uint8_t(e)));
     } else if (c == '\r' || c == '\n') {
-      keys.push_back(kEnter);
+      keys.push_back(Enter);
     } else {
       keys.push_back(uint16_t(scanCode(c) << 8 | uint8_t(c)));
     }
@@ -44,21 +44,21 @@ std::deque<uint16_t> keyCodes(const std::string& text) {
 Bios::Bios(Session& s) : s_(s) {}
 
 Bios::Cell Bios::cell(int row, int column) const {
-  uint32_t a = sim::kTextBase + uint32_t(row * kColumns + column) * 2;
+  uint32_t a = sim::TextBase + uint32_t(row * Columns + column) * 2;
   return Cell{char(s_.board.memory().read8(a)), s_.board.memory().read8(a + 1)};
 }
 
 void Bios::put(int row, int column, Cell c) {
-  uint32_t a = sim::kTextBase + uint32_t(row * kColumns + column) * 2;
+  uint32_t a = sim::TextBase + uint32_t(row * Columns + column) * 2;
   s_.board.memory().write8(a, uint8_t(c.c));
   s_.board.memory().write8(a + 1, c.attribute);
 }
 
 void installBiosHandlers(Session& s) {
-  constexpr uint16_t kIret = 0x0000, kTimer = 0x0010, kKeyboard = 0x0030;  // offsets in kBiosSegment
+  const uint16_t Iret = 0x0000, Timer = 0x0010, Keyboard = 0x0030;  // offsets in BiosSegment
   for (uint32_t v = 0; v < 256; ++v) {  // every vector at the IRET
-    s.write16(v * 4, kIret);
-    s.write16(v * 4 + 2, kBiosSegment);
+    s.write16(v * 4, Iret);
+    s.write16(v * 4 + 2, BiosSegment);
   }
   // INT 08h: the tick count at 0040h:006Ch, then INT 1Ch through its
   // vector (a program may hook it), then the end of interrupt.
@@ -80,24 +80,24 @@ void installBiosHandlers(Session& s) {
   // INT 09h: the translation and the buffer are the host's (int09), the
   // end of interrupt included.
   const uint8_t keyboard[] = {0xCD, 0x09, 0xCF};  // int 09h; iret
-  s.write8(kBiosCodeBase + kIret, 0xCF);
-  for (size_t i = 0; i < sizeof timer; ++i) s.write8(kBiosCodeBase + kTimer + uint32_t(i), timer[i]);
-  for (size_t i = 0; i < sizeof keyboard; ++i) s.write8(kBiosCodeBase + kKeyboard + uint32_t(i), keyboard[i]);
-  s.write16(0x08 * 4, kTimer);
-  s.write16(0x09 * 4, kKeyboard);
+  s.write8(BiosCodeBase + Iret, 0xCF);
+  for (size_t i = 0; i < sizeof timer; ++i) s.write8(BiosCodeBase + Timer + uint32_t(i), timer[i]);
+  for (size_t i = 0; i < sizeof keyboard; ++i) s.write8(BiosCodeBase + Keyboard + uint32_t(i), keyboard[i]);
+  s.write16(0x08 * 4, Timer);
+  s.write16(0x09 * 4, Keyboard);
 }
 
 void Bios::setCursor(int row, int column) {
   if (row != row_) s_.consoleNewRow();
-  row_ = row < 0 ? 0 : row >= kRows ? kRows - 1 : row;
-  column_ = column < 0 ? 0 : column >= kColumns ? kColumns - 1 : column;
-  s_.write8(kCursorPage0, uint8_t(column_));  // the BIOS data area keeps it too
-  s_.write8(kCursorPage0 + 1, uint8_t(row_));
+  row_ = row < 0 ? 0 : row >= Rows ? Rows - 1 : row;
+  column_ = column < 0 ? 0 : column >= Columns ? Columns - 1 : column;
+  s_.write8(CursorPage0, uint8_t(column_));  // the BIOS data area keeps it too
+  s_.write8(CursorPage0 + 1, uint8_t(row_));
 }
 
 void Bios::scrollUp(int lines, uint8_t attribute, int top, int left, int bottom, int right) {
-  bottom = bottom >= kRows ? kRows - 1 : bottom;
-  right = right >= kColumns ? kColumns - 1 : right;
+  bottom = bottom >= Rows ? Rows - 1 : bottom;
+  right = right >= Columns ? Columns - 1 : right;
   int height = bottom - top + 1;
   if (lines == 0 || lines > height) lines = height;  // 0: clear the window
   for (int r = top; r <= bottom; ++r)
@@ -111,8 +111,8 @@ void Bios::teletype(char c) {
       setCursor(row_, 0);
       break;
     case '\n':
-      if (row_ + 1 >= kRows) {
-        scrollUp(1, cell(kRows - 1, 0).attribute, 0, 0, kRows - 1, kColumns - 1);
+      if (row_ + 1 >= Rows) {
+        scrollUp(1, cell(Rows - 1, 0).attribute, 0, 0, Rows - 1, Columns - 1);
         setCursor(row_, column_);
       } else {
         setCursor(row_ + 1, column_);
@@ -125,7 +125,7 @@ void Bios::teletype(char c) {
       break;
     default:
       put(row_, column_, Cell{c, cell(row_, column_).attribute});
-      if (column_ + 1 >= kColumns) {
+      if (column_ + 1 >= Columns) {
         setCursor(row_, 0);
         teletype('\n');
       } else {
@@ -159,7 +159,7 @@ void Bios::int10() {
     case 0x09:  // character AL with attribute BL, CX times, at the cursor, which stays
       for (uint32_t i = 0; i < (cx & 0xFFFF); ++i) {
         int at = column_ + int(i);
-        if (at < kColumns) put(row_, at, Cell{char(al), uint8_t(bx)});
+        if (at < Columns) put(row_, at, Cell{char(al), uint8_t(bx)});
         s_.writeConsole(char(al), uint8_t(bx));
       }
       break;
@@ -167,7 +167,7 @@ void Bios::int10() {
       teletypeText(std::string(1, char(al)));
       break;
     case 0x0F:  // video mode: AL mode, AH columns, BH page
-      s_.setReg(UC_X86_REG_AX, uint32_t(kColumns << 8 | kTextMode));
+      s_.setReg(UC_X86_REG_AX, uint32_t(Columns << 8 | TextMode));
       s_.setReg(UC_X86_REG_BX, bx & 0x00FF);
       break;
     default:
@@ -176,9 +176,9 @@ void Bios::int10() {
 }
 
 void Bios::int09() {
-  s_.board.in(sim::kKbcData, 1);  // the scan code; the controller's output buffer empties
+  s_.board.in(sim::KbcData, 1);  // the scan code; the controller's output buffer empties
   if (auto k = s_.board.kbc().lastKey()) s_.board.pushKey(*k);  // a full buffer drops it, as the BIOS beeps
-  s_.board.out(sim::kPicCommand, 1, sim::kPicEoi);
+  s_.board.out(sim::PicCommand, 1, sim::PicEoi);
 }
 
 void Bios::int16() {

@@ -17,16 +17,16 @@ namespace pcsim {
 // (below DOS): an IRET that every unused vector points at, the timer's
 // handler (INT 08h) and the keyboard's (INT 09h). Their instructions are
 // counted apart from the program's.
-constexpr uint16_t kBiosSegment = 0x0070;
-constexpr uint32_t kBiosCodeBase = uint32_t(kBiosSegment) * 16;
-constexpr uint32_t kBiosCodeEnd = kBiosCodeBase + 0x100;
+const uint16_t BiosSegment = 0x0070;
+const uint32_t BiosCodeBase = uint32_t(BiosSegment) * 16;
+const uint32_t BiosCodeEnd = BiosCodeBase + 0x100;
 // Writes the vector table and the handlers.
 void installBiosHandlers(Session& session);
 
 class Bios {
  public:
-  static constexpr int kColumns = 80;
-  static constexpr int kRows = 25;
+  static constexpr int Columns = 80;
+  static constexpr int Rows = 25;
   explicit Bios(Session& session);
 
   void int10();

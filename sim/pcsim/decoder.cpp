@@ -11,7 +11,7 @@ namespace {
 // Every instruction of the 8086, 186, 286 and 386 and of the 387, by
 // Capstone's identifiers. CPUID, RDMSR and WRMSR are added: the program
 // executes them deliberately, after checking that the board has them.
-const x86_insn k386[] = {
+const x86_insn Instructions386[] = {
     X86_INS_AAA, X86_INS_AAD, X86_INS_AAM, X86_INS_AAS, X86_INS_ADC, X86_INS_ADD, X86_INS_AND, X86_INS_ARPL,
     X86_INS_BOUND, X86_INS_BSF, X86_INS_BSR, X86_INS_BT, X86_INS_BTC, X86_INS_BTR, X86_INS_BTS, X86_INS_CALL,
     X86_INS_LCALL, X86_INS_CBW, X86_INS_CDQ, X86_INS_CLC, X86_INS_CLD, X86_INS_CLI, X86_INS_CLTS, X86_INS_CMC,
@@ -51,7 +51,7 @@ const x86_insn k386[] = {
 };
 
 bool on386(const cs_insn& in) {
-  if (!std::count(std::begin(k386), std::end(k386), static_cast<x86_insn>(in.id))) return false;
+  if (!std::count(std::begin(Instructions386), std::end(Instructions386), static_cast<x86_insn>(in.id))) return false;
   const cs_x86& x = in.detail->x86;
   // Capstone names the P6 multi-byte NOP (0F 1F /0) NOP as well.
   if (in.id == X86_INS_NOP && x.opcode[0] == 0x0F) return false;
@@ -106,14 +106,14 @@ Insn Decoder::decode(const uint8_t* bytes, uint32_t linear) const {
 }
 
 const Insn* Decoder::cached(uint32_t linear) const {
-  if (linear < kIndexed) return index_[linear] < 0 ? nullptr : &insns_[size_t(index_[linear])];
+  if (linear < Indexed) return index_[linear] < 0 ? nullptr : &insns_[size_t(index_[linear])];
   auto it = far_.find(linear);
   return it == far_.end() ? nullptr : &it->second;
 }
 
 const Insn& Decoder::at(uint32_t linear, const uint8_t* bytes) {
   if (const Insn* known = cached(linear)) return *known;
-  if (linear >= kIndexed) return far_.emplace(linear, decode(bytes, linear)).first->second;
+  if (linear >= Indexed) return far_.emplace(linear, decode(bytes, linear)).first->second;
   index_[linear] = int32_t(insns_.size());
   insns_.push_back(decode(bytes, linear));
   return insns_.back();

@@ -54,8 +54,8 @@ class Decoder {
   csh handle_ = 0;
   // Instructions below 1 MB + 64 KB (all real-mode code) by a flat index;
   // the rest in a map.
-  static constexpr uint32_t kIndexed = 0x110000;
-  std::vector<int32_t> index_ = std::vector<int32_t>(kIndexed, -1);
+  static constexpr uint32_t Indexed = 0x110000;
+  std::vector<int32_t> index_ = std::vector<int32_t>(Indexed, -1);
   std::deque<Insn> insns_;  // stable addresses
   std::unordered_map<uint32_t, Insn> far_;
 };

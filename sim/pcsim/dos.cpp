@@ -17,13 +17,13 @@ std::string trimmed(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-constexpr uint8_t kDosMajor = 6, kDosMinor = 22;  // as MS-DOS 6.22 reports itself
+const uint8_t DosMajor = 6, DosMinor = 22;  // as MS-DOS 6.22 reports itself
 }  // namespace
 
 Dos::Dos(Session& s, Bios& bios)
     : s_(s),
       bios_(bios),
-      memory_(s, kFirstMcb),
+      memory_(s, FirstMcb),
       drives_(s.options.drives, s.options.currentDrive),
       devices_(s, bios),
       files_(s, drives_, devices_) {}
@@ -60,7 +60,7 @@ void Dos::int21() {
       s_.setReg(UC_X86_REG_AL, uint32_t(drives_.current() - 'A'));
       return;
     case 0x30:  // version: AL major, AH minor
-      s_.setReg(UC_X86_REG_AX, uint32_t(kDosMinor << 8 | kDosMajor));
+      s_.setReg(UC_X86_REG_AX, uint32_t(DosMinor << 8 | DosMajor));
       s_.setReg(UC_X86_REG_BX, 0);
       s_.setReg(UC_X86_REG_CX, 0);
       return;
@@ -195,7 +195,7 @@ void Dos::exec() {
   std::string tail;
   uint8_t length = s_.read8(tailAt);
   for (uint8_t i = 0; i < length; ++i) tail += char(s_.read8(tailAt + 1 + i));
-  if (upper(program) == kComspec && upper(trimmed(tail)) == "/C PAUSE") {
+  if (upper(program) == Comspec && upper(trimmed(tail)) == "/C PAUSE") {
     uint16_t done = 0, error = 0;  // the child's standard output is the program's
     if (!pausePrompted_) files_.writeBytes(1, "Press any key to continue . . .", done, error);
     pausePrompted_ = true;
@@ -209,7 +209,7 @@ void Dos::exec() {
   }
   Resolved found;
   uint16_t dosError = 0;
-  if (!drives_.resolve(program, false, found, dosError) && upper(program) != kComspec) {
+  if (!drives_.resolve(program, false, found, dosError) && upper(program) != Comspec) {
     s_.dosError(dosError);
     return;
   }

@@ -16,9 +16,9 @@
 
 namespace pcsim {
 
-constexpr uint16_t kFirstMcb = 0x0100;    // DOS and the command interpreter live below
-constexpr uint16_t kParentPsp = 0x0080;   // the command interpreter that started the program
-constexpr const char* kComspec = "C:\\COMMAND.COM";
+const uint16_t FirstMcb = 0x0100;    // DOS and the command interpreter live below
+const uint16_t ParentPsp = 0x0080;   // the command interpreter that started the program
+const char* const Comspec = "C:\\COMMAND.COM";
 
 class Dos {
  public:

@@ -6,10 +6,10 @@
 namespace pcsim {
 
 namespace {
-constexpr uint8_t kEnterChar = 0x0D;
-constexpr uint32_t kTickCount = 0x46C;  // BIOS data area: timer ticks since midnight
-constexpr uint32_t kDaysTo20160309 = 13217;  // the board's clock date (CMOS) counted from 1980-01-01
-constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
+const uint8_t EnterChar = 0x0D;
+const uint32_t TickCount = 0x46C;  // BIOS data area: timer ticks since midnight
+const uint32_t DaysTo20160309 = 13217;  // the board's clock date (CMOS) counted from 1980-01-01
+const double TicksPerSecond = 1193182.0 / 65536.0;
 
 bool isPrinter(DosDevice d) { return d == DosDevice::Prn || d == DosDevice::Lpt1 || d == DosDevice::Lpt2 || d == DosDevice::Lpt3; }
 }  // namespace
@@ -34,7 +34,7 @@ bool DosDevices::criticalError(const std::string& what, uint16_t& error) {
       case 'I':
         return true;
       case 'F':
-        error = kErrFailOnInt24;
+        error = ErrFailOnInt24;
         return false;
       default:  // Retry (the port still does not answer) or a key DOS does not take: asked again
         continue;
@@ -66,7 +66,7 @@ bool DosDevices::readConLine() {
     std::optional<uint16_t> key = s_.key(true, "reading CON");
     if (!key) return false;  // the call runs again once the key is there, or the run ended
     char c = char(uint8_t(*key));
-    if (uint8_t(c) == kEnterChar) break;
+    if (uint8_t(c) == EnterChar) break;
     if (c == '\b') {
       if (!typing_.empty()) {
         typing_.pop_back();
@@ -94,10 +94,10 @@ bool DosDevices::read(DosDevice device, uint32_t linear, uint16_t count, uint16_
       conLine_.erase(0, bytes.size());
       break;
     case DosDevice::Clock: {
-      uint32_t ticks = uint32_t(s_.read16(kTickCount)) | uint32_t(s_.read16(kTickCount + 2)) << 16;
-      uint32_t hundredths = uint32_t(double(ticks) * 100.0 / kTicksPerSecond);
+      uint32_t ticks = uint32_t(s_.read16(TickCount)) | uint32_t(s_.read16(TickCount + 2)) << 16;
+      uint32_t hundredths = uint32_t(double(ticks) * 100.0 / TicksPerSecond);
       uint32_t seconds = hundredths / 100;
-      uint8_t record[6] = {uint8_t(kDaysTo20160309), uint8_t(kDaysTo20160309 >> 8), uint8_t(seconds / 60 % 60),
+      uint8_t record[6] = {uint8_t(DaysTo20160309), uint8_t(DaysTo20160309 >> 8), uint8_t(seconds / 60 % 60),
                            uint8_t(seconds / 3600), uint8_t(hundredths % 100), uint8_t(seconds % 60)};
       bytes.assign(reinterpret_cast<const char*>(record), count < 6 ? count : 6);
       break;

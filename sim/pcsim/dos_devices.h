@@ -26,7 +26,7 @@
 
 namespace pcsim {
 
-constexpr uint16_t kErrFailOnInt24 = 0x53;
+const uint16_t ErrFailOnInt24 = 0x53;
 
 // Where a write to CON is kept: the program's standard streams stay apart
 // in the report; CON opened by name is the screen.

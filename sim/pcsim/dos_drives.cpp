@@ -44,14 +44,14 @@ bool DosDrives::resolve(const std::string& dosPath, bool forCreate, Resolved& ou
   if (!parseDosPath(dosPath, current_, out.path, error)) return false;
   const std::string* root = folder(out.path.drive);
   if (!root) {
-    error = kErrPathNotFound;  // no such drive
+    error = ErrPathNotFound;  // no such drive
     return false;
   }
   std::string dir = *root;
   for (const std::string& d : out.path.dirs) {
     std::string entry = findEntry(dir, d);
     if (entry.empty() || !isDirectory(dir + "/" + entry)) {
-      error = kErrPathNotFound;
+      error = ErrPathNotFound;
       return false;
     }
     dir += "/" + entry;
@@ -67,7 +67,7 @@ bool DosDrives::resolve(const std::string& dosPath, bool forCreate, Resolved& ou
   out.host = dir + "/" + (out.exists ? entry : out.path.name);  // a new file takes the canonical name
   out.directory = out.exists && isDirectory(out.host);
   if (!out.exists && !forCreate) {
-    error = kErrFileNotFound;
+    error = ErrFileNotFound;
     return false;
   }
   return true;

@@ -28,8 +28,8 @@ class DosDrives {
   const std::string* folder(char letter) const;
 
   // Resolves path. forCreate: the last component may be missing. False with
-  // kErrPathNotFound for a bad name, an unknown drive or a missing
-  // directory on the way, kErrFileNotFound for a missing last component.
+  // ErrPathNotFound for a bad name, an unknown drive or a missing
+  // directory on the way, ErrFileNotFound for a missing last component.
   // A device name resolves when its directories exist.
   bool resolve(const std::string& path, bool forCreate, Resolved& out, uint16_t& error) const;
 

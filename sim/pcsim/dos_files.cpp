@@ -11,7 +11,7 @@
 namespace pcsim {
 
 namespace {
-constexpr char kFaultyDrive = 'C';  // the board's [disk] faults belong to drive C:
+const char FaultyDrive = 'C';  // the board's [disk] faults belong to drive C:
 
 off_t sizeOf(int fd) {
   struct stat st;
@@ -45,13 +45,13 @@ bool DosFiles::readOnly(const Resolved& r) const {
   for (const std::string& ro : s_.board.desc().disk.readOnly) {
     DosPath p;
     uint16_t ignored = 0;
-    if (parseDosPath(ro, kFaultyDrive, p, ignored) && samePath(p, r.path)) return true;
+    if (parseDosPath(ro, FaultyDrive, p, ignored) && samePath(p, r.path)) return true;
   }
   return r.exists && access(r.host.c_str(), W_OK) != 0;
 }
 
 int DosFiles::freeHandle() const {
-  for (int h = 0; h < kHandles; ++h)
+  for (int h = 0; h < Handles; ++h)
     if (!handles_[size_t(h)].used()) return h;
   return -1;
 }
@@ -59,16 +59,16 @@ int DosFiles::freeHandle() const {
 bool DosFiles::attach(const Resolved& r, int flags, bool canRead, bool canWrite, uint16_t& handle, uint16_t& error) {
   int h = freeHandle();
   if (h < 0) {
-    error = kErrTooManyFiles;
+    error = ErrTooManyFiles;
     return false;
   }
   int fd = ::open(r.host.c_str(), flags, 0644);
   if (fd < 0) {
-    error = kErrAccessDenied;
+    error = ErrAccessDenied;
     return false;
   }
   handles_[size_t(h)] = Handle{DosDevice::None, ConRoute::Screen,
-                               std::shared_ptr<Open>(new Open{fd, canRead, canWrite, r.path.drive == kFaultyDrive, 0,
+                               std::shared_ptr<Open>(new Open{fd, canRead, canWrite, r.path.drive == FaultyDrive, 0,
                                                               r.path.drive})};
   handle = uint16_t(h);
   return true;
@@ -77,7 +77,7 @@ bool DosFiles::attach(const Resolved& r, int flags, bool canRead, bool canWrite,
 bool DosFiles::attachDevice(DosDevice device, uint16_t& handle, uint16_t& error) {
   int h = freeHandle();
   if (h < 0) {
-    error = kErrTooManyFiles;
+    error = ErrTooManyFiles;
     return false;
   }
   handles_[size_t(h)] = Handle{device, ConRoute::Screen, nullptr};
@@ -90,26 +90,26 @@ bool DosFiles::create(const std::string& path, uint16_t& handle, uint16_t& error
   if (!drives_.resolve(path, true, r, error)) return false;
   if (r.path.device != DosDevice::None) return attachDevice(r.path.device, handle, error);
   if (r.directory || readOnly(r)) {
-    error = kErrAccessDenied;
+    error = ErrAccessDenied;
     return false;
   }
   uint64_t oldSize = hostSize(r.host);
   if (!attach(r, O_RDWR | O_CREAT | O_TRUNC, true, true, handle, error)) return false;
-  if (free_ && r.path.drive == kFaultyDrive) *free_ += oldSize;  // truncating gave its space back
+  if (free_ && r.path.drive == FaultyDrive) *free_ += oldSize;  // truncating gave its space back
   return true;
 }
 
 bool DosFiles::open(const std::string& path, uint8_t mode, uint16_t& handle, uint16_t& error) {
   uint8_t access = mode & 7;  // 0 read, 1 write, 2 read/write
   if (access > 2) {
-    error = kErrBadAccessMode;
+    error = ErrBadAccessMode;
     return false;
   }
   Resolved r;
   if (!drives_.resolve(path, false, r, error)) return false;
   if (r.path.device != DosDevice::None) return attachDevice(r.path.device, handle, error);
   if (r.directory || (access != 0 && readOnly(r))) {
-    error = kErrAccessDenied;
+    error = ErrAccessDenied;
     return false;
   }
   return attach(r, access == 0 ? O_RDONLY : O_RDWR, access != 1, access != 0, handle, error);
@@ -125,8 +125,8 @@ bool DosFiles::redirectStdout(const std::string& path, uint16_t& error) {
 }
 
 bool DosFiles::close(uint16_t handle, uint16_t& error) {
-  if (handle >= kHandles || !handles_[handle].used()) {
-    error = kErrBadHandle;
+  if (handle >= Handles || !handles_[handle].used()) {
+    error = ErrBadHandle;
     return false;
   }
   handles_[handle] = Handle{};
@@ -134,13 +134,13 @@ bool DosFiles::close(uint16_t handle, uint16_t& error) {
 }
 
 bool DosFiles::duplicate(uint16_t handle, uint16_t& copy, uint16_t& error) {
-  if (handle >= kHandles || !handles_[handle].used()) {
-    error = kErrBadHandle;
+  if (handle >= Handles || !handles_[handle].used()) {
+    error = ErrBadHandle;
     return false;
   }
   int h = freeHandle();
   if (h < 0) {
-    error = kErrTooManyFiles;
+    error = ErrTooManyFiles;
     return false;
   }
   handles_[size_t(h)] = handles_[handle];
@@ -149,8 +149,8 @@ bool DosFiles::duplicate(uint16_t handle, uint16_t& copy, uint16_t& error) {
 }
 
 bool DosFiles::forceDuplicate(uint16_t handle, uint16_t target, uint16_t& error) {
-  if (handle >= kHandles || target >= kHandles || !handles_[handle].used()) {
-    error = kErrBadHandle;
+  if (handle >= Handles || target >= Handles || !handles_[handle].used()) {
+    error = ErrBadHandle;
     return false;
   }
   handles_[target] = handles_[handle];  // what target held is closed
@@ -158,8 +158,8 @@ bool DosFiles::forceDuplicate(uint16_t handle, uint16_t target, uint16_t& error)
 }
 
 bool DosFiles::deviceInfo(uint16_t handle, uint16_t& info, uint16_t& error) {
-  if (handle >= kHandles || !handles_[handle].used()) {
-    error = kErrBadHandle;
+  if (handle >= Handles || !handles_[handle].used()) {
+    error = ErrBadHandle;
     return false;
   }
   const Handle& h = handles_[handle];
@@ -175,13 +175,13 @@ bool DosFiles::deviceInfo(uint16_t handle, uint16_t& info, uint16_t& error) {
 }
 
 DosFiles::Open* DosFiles::openFile(uint16_t handle, Access access, uint16_t& error) {
-  if (handle >= kHandles || !handles_[handle].file) {
-    error = kErrBadHandle;
+  if (handle >= Handles || !handles_[handle].file) {
+    error = ErrBadHandle;
     return nullptr;
   }
   Open& o = *handles_[handle].file;
   if ((access == Access::Read && !o.canRead) || (access == Access::Write && !o.canWrite)) {
-    error = kErrAccessDenied;
+    error = ErrAccessDenied;
     return nullptr;
   }
   return &o;
@@ -193,7 +193,7 @@ void DosFiles::afterDiskTransfer() {
 
 bool DosFiles::read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error) {
   done = 0;
-  if (handle < kHandles && handles_[handle].device != DosDevice::None)
+  if (handle < Handles && handles_[handle].device != DosDevice::None)
     return devices_.read(handles_[handle].device, linear, count, done, error);
   Open* open = openFile(handle, Access::Read, error);
   if (!open) return false;
@@ -203,13 +203,13 @@ bool DosFiles::read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& 
   uint64_t end = std::min<uint64_t>(size, uint64_t(o.position) + count);
   const std::optional<uint32_t>& bad = s_.board.desc().disk.readErrorAt;
   if (o.faulty && bad && *bad >= o.position && *bad < end) {  // the sector holding that byte cannot be read
-    error = kErrReadFault;
+    error = ErrReadFault;
     return false;
   }
   std::vector<uint8_t> buf(end > o.position ? end - o.position : 0);
   ssize_t n = buf.empty() ? 0 : pread(o.fd, buf.data(), buf.size(), o.position);
   if (n < 0) {
-    error = kErrReadFault;
+    error = ErrReadFault;
     return false;
   }
   for (ssize_t i = 0; i < n; ++i) s_.write8(uint32_t(linear + i), buf[size_t(i)]);
@@ -227,7 +227,7 @@ bool DosFiles::write(uint16_t handle, uint32_t linear, uint16_t count, uint16_t&
 
 bool DosFiles::writeBytes(uint16_t handle, const std::string& bytes, uint16_t& done, uint16_t& error) {
   done = 0;
-  if (handle < kHandles && handles_[handle].device != DosDevice::None)
+  if (handle < Handles && handles_[handle].device != DosDevice::None)
     return devices_.write(handles_[handle].device, handles_[handle].route, bytes, done, error);
   Open* open = openFile(handle, Access::Write, error);
   if (!open) return false;
@@ -237,7 +237,7 @@ bool DosFiles::writeBytes(uint16_t handle, const std::string& bytes, uint16_t& d
   if (bytes.empty()) {  // a write of nothing sets the file's end here
     if (free_ && o.faulty && o.position < size) *free_ += size - o.position;
     if (ftruncate(o.fd, o.position) != 0) {
-      error = kErrWriteFault;
+      error = ErrWriteFault;
       return false;
     }
     return true;
@@ -248,7 +248,7 @@ bool DosFiles::writeBytes(uint16_t handle, const std::string& bytes, uint16_t& d
   if (free_ && o.faulty && growth > *free_) n -= growth - *free_;  // the disk fills up: a short write, no error
   ssize_t w = n ? pwrite(o.fd, bytes.data(), size_t(n), o.position) : 0;
   if (w < 0) {
-    error = kErrWriteFault;
+    error = ErrWriteFault;
     return false;
   }
   uint64_t newEnd = uint64_t(o.position) + uint64_t(w);
@@ -263,15 +263,15 @@ bool DosFiles::remove(const std::string& path, uint16_t& error) {
   Resolved r;
   if (!drives_.resolve(path, false, r, error)) return false;
   if (r.path.device != DosDevice::None || r.directory || readOnly(r)) {
-    error = kErrAccessDenied;  // devices and directories are not deleted
+    error = ErrAccessDenied;  // devices and directories are not deleted
     return false;
   }
   uint64_t size = hostSize(r.host);
   if (::unlink(r.host.c_str()) != 0) {
-    error = kErrAccessDenied;
+    error = ErrAccessDenied;
     return false;
   }
-  if (free_ && r.path.drive == kFaultyDrive) *free_ += size;
+  if (free_ && r.path.drive == FaultyDrive) *free_ += size;
   return true;
 }
 
@@ -279,19 +279,19 @@ bool DosFiles::rename(const std::string& from, const std::string& to, uint16_t& 
   Resolved source, target;
   if (!drives_.resolve(from, false, source, error) || !drives_.resolve(to, true, target, error)) return false;
   if (source.path.drive != target.path.drive) {
-    error = kErrNotSameDevice;
+    error = ErrNotSameDevice;
     return false;
   }
   if (source.path.device != DosDevice::None || target.path.device != DosDevice::None || source.directory ||
       target.exists || ::rename(source.host.c_str(), target.host.c_str()) != 0) {
-    error = kErrAccessDenied;  // devices and directories are not renamed, nor is a file replaced
+    error = ErrAccessDenied;  // devices and directories are not renamed, nor is a file replaced
     return false;
   }
   return true;
 }
 
 bool DosFiles::seek(uint16_t handle, uint8_t from, int32_t offset, uint32_t& position, uint16_t& error) {
-  if (handle < kHandles && handles_[handle].device != DosDevice::None) {
+  if (handle < Handles && handles_[handle].device != DosDevice::None) {
     position = 0;
     return true;
   }
@@ -305,7 +305,7 @@ bool DosFiles::seek(uint16_t handle, uint8_t from, int32_t offset, uint32_t& pos
   }
   int64_t p = base + offset;
   if (p < 0) {
-    error = kErrSeek;
+    error = ErrSeek;
     return false;
   }
   o.position = uint32_t(p);

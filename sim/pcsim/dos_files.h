@@ -17,18 +17,18 @@
 
 namespace pcsim {
 
-constexpr uint16_t kErrTooManyFiles = 4;
-constexpr uint16_t kErrAccessDenied = 5;
-constexpr uint16_t kErrBadHandle = 6;
-constexpr uint16_t kErrBadAccessMode = 0x0C;
-constexpr uint16_t kErrWriteFault = 0x1D;
-constexpr uint16_t kErrReadFault = 0x1E;
-constexpr uint16_t kErrSeek = 0x19;
-constexpr uint16_t kErrNotSameDevice = 0x11;
+const uint16_t ErrTooManyFiles = 4;
+const uint16_t ErrAccessDenied = 5;
+const uint16_t ErrBadHandle = 6;
+const uint16_t ErrBadAccessMode = 0x0C;
+const uint16_t ErrWriteFault = 0x1D;
+const uint16_t ErrReadFault = 0x1E;
+const uint16_t ErrSeek = 0x19;
+const uint16_t ErrNotSameDevice = 0x11;
 
 class DosFiles {
  public:
-  static constexpr int kHandles = 20;  // the PSP's handle table
+  static constexpr int Handles = 20;  // the PSP's handle table
   DosFiles(Session& session, const DosDrives& drives, DosDevices& devices);
   ~DosFiles();
 
@@ -89,7 +89,7 @@ class DosFiles {
   Session& s_;
   const DosDrives& drives_;
   DosDevices& devices_;
-  std::vector<Handle> handles_ = std::vector<Handle>(kHandles);
+  std::vector<Handle> handles_ = std::vector<Handle>(Handles);
   std::optional<uint64_t> free_;  // bytes left on the drive, when the board limits them
 };
 

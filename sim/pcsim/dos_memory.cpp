@@ -4,7 +4,7 @@
 namespace pcsim {
 
 DosMemory::DosMemory(Session& s, uint16_t firstMcb) : s_(s), first_(firstMcb) {
-  write(Mcb{first_, 'Z', 0, uint16_t(kMemoryTop - first_ - 1)});
+  write(Mcb{first_, 'Z', 0, uint16_t(MemoryTop - first_ - 1)});
 }
 
 DosMemory::Mcb DosMemory::read(uint16_t at) const {
@@ -23,10 +23,10 @@ void DosMemory::write(const Mcb& m) {
 // Walks the chain; finds the block whose data starts at target.
 bool DosMemory::walk(uint16_t target, Mcb& found, uint16_t& error) const {
   uint16_t at = first_;
-  for (int n = 0; n < kMaxBlocks; ++n) {
+  for (int n = 0; n < MaxBlocks; ++n) {
     Mcb m = read(at);
     if (m.type != 'M' && m.type != 'Z') {
-      error = kErrBlocksDestroyed;
+      error = ErrBlocksDestroyed;
       return false;
     }
     if (uint16_t(m.at + 1) == target) {
@@ -36,13 +36,13 @@ bool DosMemory::walk(uint16_t target, Mcb& found, uint16_t& error) const {
     if (m.type == 'Z') break;
     at = uint16_t(at + m.size + 1);
   }
-  error = target ? kErrBadBlock : 0;
+  error = target ? ErrBadBlock : 0;
   return false;
 }
 
 void DosMemory::coalesce() {
   uint16_t at = first_;
-  for (int n = 0; n < kMaxBlocks; ++n) {
+  for (int n = 0; n < MaxBlocks; ++n) {
     Mcb m = read(at);
     if (m.type == 'Z') return;
     Mcb next = read(uint16_t(at + m.size + 1));
@@ -58,7 +58,7 @@ void DosMemory::coalesce() {
 
 uint16_t DosMemory::largestFree() {
   uint16_t best = 0, at = first_;
-  for (int n = 0; n < kMaxBlocks; ++n) {
+  for (int n = 0; n < MaxBlocks; ++n) {
     Mcb m = read(at);
     if (m.owner == 0 && m.size > best) best = m.size;
     if (m.type != 'M') break;
@@ -70,10 +70,10 @@ uint16_t DosMemory::largestFree() {
 uint16_t DosMemory::allocate(uint16_t paras, uint16_t owner, uint16_t& error, uint16_t& largest) {
   coalesce();
   uint16_t at = first_;
-  for (int n = 0; n < kMaxBlocks; ++n) {
+  for (int n = 0; n < MaxBlocks; ++n) {
     Mcb m = read(at);
     if (m.type != 'M' && m.type != 'Z') {
-      error = kErrBlocksDestroyed;
+      error = ErrBlocksDestroyed;
       largest = 0;
       return 0;
     }
@@ -90,7 +90,7 @@ uint16_t DosMemory::allocate(uint16_t paras, uint16_t owner, uint16_t& error, ui
     if (m.type == 'Z') break;
     at = uint16_t(at + m.size + 1);
   }
-  error = kErrNoMemory;
+  error = ErrNoMemory;
   largest = largestFree();
   return 0;
 }
@@ -119,7 +119,7 @@ bool DosMemory::resize(uint16_t segment, uint16_t paras, uint16_t& error, uint16
     if (freeNeighbour) room += next.size + 1u;
   }
   if (paras > room) {  // the block stays as it was
-    error = kErrNoMemory;
+    error = ErrNoMemory;
     largest = uint16_t(room);
     return false;
   }

@@ -9,10 +9,10 @@
 
 namespace pcsim {
 
-constexpr uint16_t kMemoryTop = 0xA000;    // first paragraph above 640 KB
-constexpr uint16_t kErrBlocksDestroyed = 7;
-constexpr uint16_t kErrNoMemory = 8;
-constexpr uint16_t kErrBadBlock = 9;
+const uint16_t MemoryTop = 0xA000;    // first paragraph above 640 KB
+const uint16_t ErrBlocksDestroyed = 7;
+const uint16_t ErrNoMemory = 8;
+const uint16_t ErrBadBlock = 9;
 
 class DosMemory {
  public:
@@ -28,7 +28,7 @@ class DosMemory {
   template <typename F>
   void forEachOwnedBy(uint16_t owner, F f) const {
     uint16_t at = first_;
-    for (int n = 0; n < kMaxBlocks && at < kMemoryTop; ++n) {
+    for (int n = 0; n < MaxBlocks && at < MemoryTop; ++n) {
       Mcb m = read(at);
       if (m.type != 'M' && m.type != 'Z') return;
       if (m.owner == owner) f(uint16_t(at + 1), m.size);
@@ -50,7 +50,7 @@ class DosMemory {
   void coalesce();
   uint16_t largestFree();
 
-  static constexpr int kMaxBlocks = 4096;  // a chain longer than 640 KB in single paragraphs is broken
+  static constexpr int MaxBlocks = 4096;  // a chain longer than 640 KB in single paragraphs is broken
   Session& s_;
   uint16_t first_;
 };

@@ -6,14 +6,14 @@
 namespace pcsim {
 
 namespace {
-constexpr size_t kBaseLength = 8, kExtensionLength = 3;
+const size_t BaseLength = 8, ExtensionLength = 3;
 
 struct Named {
   const char* name;
   DosDevice device;
 };
 // AUX is COM1 and PRN is LPT1 on DOS; they stay apart here only in name.
-const Named kDevices[] = {{"CON", DosDevice::Con},   {"NUL", DosDevice::Nul},   {"AUX", DosDevice::Aux},
+const Named Devices[] = {{"CON", DosDevice::Con},   {"NUL", DosDevice::Nul},   {"AUX", DosDevice::Aux},
                           {"COM1", DosDevice::Com1}, {"COM2", DosDevice::Com2}, {"COM3", DosDevice::Com3},
                           {"COM4", DosDevice::Com4}, {"PRN", DosDevice::Prn},   {"LPT1", DosDevice::Lpt1},
                           {"LPT2", DosDevice::Lpt2}, {"LPT3", DosDevice::Lpt3}, {"CLOCK$", DosDevice::Clock}};
@@ -28,14 +28,14 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 // The device that a canonical component names, by its base name.
 DosDevice deviceOf(const std::string& component) {
   std::string base = component.substr(0, component.find('.'));
-  for (const Named& d : kDevices)
+  for (const Named& d : Devices)
     if (base == d.name) return d.device;
   return DosDevice::None;
 }
 }  // namespace
 
 const char* deviceName(DosDevice device) {
-  for (const Named& d : kDevices)
+  for (const Named& d : Devices)
     if (d.device == device) return d.name;
   return "";
 }
@@ -54,10 +54,10 @@ std::string canonicalComponent(const std::string& component) {
   for (char c : base + extension)
     if (refused(static_cast<unsigned char>(c))) return "";
   std::string out;
-  for (size_t i = 0; i < base.size() && i < kBaseLength; ++i) out += upper(base[i]);
+  for (size_t i = 0; i < base.size() && i < BaseLength; ++i) out += upper(base[i]);
   if (!extension.empty()) {
     out += '.';
-    for (size_t i = 0; i < extension.size() && i < kExtensionLength; ++i) out += upper(extension[i]);
+    for (size_t i = 0; i < extension.size() && i < ExtensionLength; ++i) out += upper(extension[i]);
   }
   return out;
 }
@@ -69,7 +69,7 @@ bool parseDosPath(const std::string& path, char currentDrive, DosPath& out, uint
   if (p.size() >= 2 && p[1] == ':') {
     out.drive = upper(p[0]);
     if (out.drive < 'A' || out.drive > 'Z') {
-      error = kErrPathNotFound;
+      error = ErrPathNotFound;
       return false;
     }
     p = p.substr(2);
@@ -96,7 +96,7 @@ bool parseDosPath(const std::string& path, char currentDrive, DosPath& out, uint
     }
     if (part == "..") {
       if (out.dirs.empty()) {
-        error = kErrPathNotFound;  // above the root
+        error = ErrPathNotFound;  // above the root
         return false;
       }
       out.dirs.pop_back();
@@ -105,11 +105,11 @@ bool parseDosPath(const std::string& path, char currentDrive, DosPath& out, uint
     }
     std::string c = canonicalComponent(part);
     if (c.empty()) {
-      error = kErrPathNotFound;
+      error = ErrPathNotFound;
       return false;
     }
     if (deviceOf(c) != DosDevice::None && !last) {
-      error = kErrPathNotFound;  // a device is no directory
+      error = ErrPathNotFound;  // a device is no directory
       return false;
     }
     if (last) {

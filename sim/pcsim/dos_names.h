@@ -11,8 +11,8 @@
 
 namespace pcsim {
 
-constexpr uint16_t kErrFileNotFound = 2;
-constexpr uint16_t kErrPathNotFound = 3;
+const uint16_t ErrFileNotFound = 2;
+const uint16_t ErrPathNotFound = 3;
 
 enum class DosDevice : uint8_t { None, Con, Nul, Aux, Com1, Com2, Com3, Com4, Prn, Lpt1, Lpt2, Lpt3, Clock };
 
@@ -30,7 +30,7 @@ struct DosPath {
 
 // Parses path as DOS does before it looks at any disk. A path without a
 // drive is on currentDrive; the current directory is the root of every
-// drive. False with kErrPathNotFound (the only code DOS gives here) when a
+// drive. False with ErrPathNotFound (the only code DOS gives here) when a
 // component holds a character DOS refuses, is empty, has a second dot, or
 // when ".." leaves the root or a device name stands before the last
 // component.

@@ -8,16 +8,16 @@
 namespace pcsim {
 
 namespace {
-constexpr uint32_t kResetVector = 0xFFFF0;  // FFFFh:0000h
-constexpr uint16_t kFninitControlWord = 0x037F;
-constexpr uint32_t kA20Bit = 0x100000;
-constexpr uint32_t kCr0Pe = 0x1;             // CR0.PE: protected mode
-constexpr uint64_t kTop = 0x100000000ull;    // 4 GB
-constexpr uint32_t kIgnoredMsr = 0xC0011FFF;  // an index the core's own WRMSR passes over
-constexpr uint32_t kFlagIf = 0x0200;          // EFLAGS.IF
-constexpr uint32_t kFlagTf = 0x0100;          // EFLAGS.TF
-constexpr uint8_t kIntOpcode = 0xCD;          // INT n: two bytes
-constexpr uint8_t kHltOpcode = 0xF4;
+const uint32_t ResetVector = 0xFFFF0;  // FFFFh:0000h
+const uint16_t FninitControlWord = 0x037F;
+const uint32_t A20Bit = 0x100000;
+const uint32_t Cr0Pe = 0x1;             // CR0.PE: protected mode
+const uint64_t Top = 0x100000000ull;    // 4 GB
+const uint32_t IgnoredMsr = 0xC0011FFF;  // an index the core's own WRMSR passes over
+const uint32_t FlagIf = 0x0200;          // EFLAGS.IF
+const uint32_t FlagTf = 0x0100;          // EFLAGS.TF
+const uint8_t IntOpcode = 0xCD;          // INT n: two bytes
+const uint8_t HltOpcode = 0xF4;
 
 std::string hex(uint64_t v, int digits) {
   char s[24];
@@ -56,7 +56,7 @@ Emulator::Emulator(Session& s) : s_(s) {
   uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onCpuid), this, 1, 0, UC_X86_INS_CPUID);
   uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(onWriteProtected), this, 1, 0);
   // The core stops before it executes the reset entry: the warm restart.
-  uint64_t exits[] = {kResetVector};
+  uint64_t exits[] = {ResetVector};
   uc_ctl_exits_enable(uc_);
   uc_ctl_set_exits(uc_, exits, 1);
   ok_ = true;
@@ -82,7 +82,7 @@ void Emulator::mapMemory() {
     used.push_back({c.base, c.bytes.size()});
   }
   if (auto base = s_.board.ecamBase()) {
-    uint64_t size = std::min<uint64_t>(sim::kEcamSize, kTop - *base);
+    uint64_t size = std::min<uint64_t>(sim::EcamSize, Top - *base);
     uc_mmio_map(uc_, *base, size, onEcamRead, this, onEcamWrite, this);
     used.push_back({*base, size});
   }
@@ -92,7 +92,7 @@ void Emulator::mapMemory() {
     if (r.base > at) uc_mmio_map(uc_, at, r.base - at, onAbsentRead, this, onAbsentWrite, this);
     at = std::max(at, r.base + r.size);
   }
-  if (at < kTop) uc_mmio_map(uc_, at, kTop - at, onAbsentRead, this, onAbsentWrite, this);
+  if (at < Top) uc_mmio_map(uc_, at, Top - at, onAbsentRead, this, onAbsentWrite, this);
 }
 
 void Emulator::run(const StartState& st) {
@@ -108,11 +108,11 @@ void Emulator::run(const StartState& st) {
   // The coprocessor as the BIOS's start-up leaves it (FNINIT): 64-bit
   // precision, rounding to nearest, exceptions masked. The core's own reset
   // value, 0, would round every x87 result to 24 bits.
-  s_.setReg(UC_X86_REG_FPCW, kFninitControlWord);
+  s_.setReg(UC_X86_REG_FPCW, FninitControlWord);
   uint64_t begin = Session::linear(st.cs, st.ip);
   nextTick_ = s_.board.desc().timerPeriod;
   while (s_.end == End::Running) {
-    uc_err e = uc_emu_start(uc_, begin, kTop, 0, 0);
+    uc_err e = uc_emu_start(uc_, begin, Top, 0, 0);
     if (s_.end != End::Running) break;
     if (s_.retryAfterKey) {  // a BIOS or DOS wait pressed a key: its INT runs again after IRQ1
       s_.retryAfterKey = false;
@@ -136,7 +136,7 @@ void Emulator::run(const StartState& st) {
       begin = currentLinear();
       continue;
     }
-    if (e == UC_ERR_OK && currentLinear() == kResetVector) {
+    if (e == UC_ERR_OK && currentLinear() == ResetVector) {
       s_.board.warmRestart(s_.options.drives.at('C'));  // the firmware reads from the boot drive
       s_.restart();
       break;
@@ -148,10 +148,10 @@ void Emulator::run(const StartState& st) {
     // The core stopped by itself behind a HLT. With interrupts enabled and
     // the timer running, the next tick wakes the processor.
     uint32_t at = currentLinear();
-    bool halted = at > 0 && s_.board.memory().read8(at - 1) == kHltOpcode;
+    bool halted = at > 0 && s_.board.memory().read8(at - 1) == HltOpcode;
     uint32_t period = s_.board.desc().timerPeriod;
-    if (halted && (s_.reg(UC_X86_REG_EFLAGS) & kFlagIf) && period && !s_.board.pic().masked(sim::kIrqTimer)) {
-      s_.board.pic().raise(sim::kIrqTimer);
+    if (halted && (s_.reg(UC_X86_REG_EFLAGS) & FlagIf) && period && !s_.board.pic().masked(sim::IrqTimer)) {
+      s_.board.pic().raise(sim::IrqTimer);
       nextTick_ = s_.instructions + period;
       if (s_.board.pic().pending()) {
         deliverInterrupt();
@@ -175,8 +175,8 @@ void Emulator::deliverInterrupt() {
   sim::Pic& pic = s_.board.pic();
   std::optional<uint8_t> irq = pic.pending();
   uint8_t vector = pic.acknowledge();
-  if (irq == sim::kIrqTimer) ++s_.timerInterrupts;
-  else if (irq == sim::kIrqKeyboard) ++s_.keyboardInterrupts;
+  if (irq == sim::IrqTimer) ++s_.timerInterrupts;
+  else if (irq == sim::IrqKeyboard) ++s_.keyboardInterrupts;
   uint32_t flags = s_.reg(UC_X86_REG_EFLAGS);
   uint16_t cs = uint16_t(s_.reg(UC_X86_REG_CS)), ip = uint16_t(s_.reg(UC_X86_REG_IP));
   uint16_t ss = uint16_t(s_.reg(UC_X86_REG_SS)), sp = uint16_t(s_.reg(UC_X86_REG_SP));
@@ -185,7 +185,7 @@ void Emulator::deliverInterrupt() {
     s_.board.write16(Session::linear(ss, sp), word);
   }
   s_.setReg(UC_X86_REG_SP, sp);
-  s_.setReg(UC_X86_REG_EFLAGS, flags & ~(kFlagIf | kFlagTf));
+  s_.setReg(UC_X86_REG_EFLAGS, flags & ~(FlagIf | FlagTf));
   s_.setReg(UC_X86_REG_CS, s_.read16(uint32_t(vector) * 4 + 2));
   s_.setReg(UC_X86_REG_IP, s_.read16(uint32_t(vector) * 4));
 }
@@ -216,7 +216,7 @@ const Insn& Emulator::decodeAt(uint32_t linear) {
 void Emulator::updateFsCache() {
   sim::Cpu& cpu = s_.board.cpu();
   uint32_t selector = s_.reg(UC_X86_REG_FS) & 0xFFFF;
-  if (!(s_.reg(UC_X86_REG_CR0) & kCr0Pe)) {
+  if (!(s_.reg(UC_X86_REG_CR0) & Cr0Pe)) {
     cpu.fsBase = selector * 16;
     return;
   }
@@ -247,7 +247,7 @@ void Emulator::serveMsr(const Insn& insn) {
   } else {
     ok = cpu.writeMsr(msr, uint64_t(s_.reg(UC_X86_REG_EDX)) << 32 | s_.reg(UC_X86_REG_EAX));
     msrFixup_ = MsrFixup{false, 0, 0, msr};
-    s_.setReg(UC_X86_REG_ECX, kIgnoredMsr);
+    s_.setReg(UC_X86_REG_ECX, IgnoredMsr);
   }
   if (!ok) {
     s_.fail("general protection fault: " + std::string(insn.rdmsr ? "RDMSR" : "WRMSR") + " of absent register " +
@@ -277,23 +277,23 @@ void Emulator::onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
     e.fsLoadPending_ = false;
   }
   e.currentInsn_ = uint32_t(address);
-  bool bios = address >= kBiosCodeBase && address < kBiosCodeEnd;
+  bool bios = address >= BiosCodeBase && address < BiosCodeEnd;
   if (!bios) e.tick();
   bool shadow = e.shadow_;  // the instruction after STI, MOV SS or POP SS runs first
   e.shadow_ = false;
-  if (!shadow && s.board.pic().pending() && (s.reg(UC_X86_REG_EFLAGS) & kFlagIf)) {
+  if (!shadow && s.board.pic().pending() && (s.reg(UC_X86_REG_EFLAGS) & FlagIf)) {
     // On a PC the interrupt would now go through the real-mode vector
     // table as if it were an interrupt descriptor table.
-    if (s.reg(UC_X86_REG_CR0) & kCr0Pe) return s.fail("hardware interrupt in protected mode");
+    if (s.reg(UC_X86_REG_CR0) & Cr0Pe) return s.fail("hardware interrupt in protected mode");
     e.interruptDue_ = true;
     uc_emu_stop(e.uc_);
     return;
   }
-  s.trail[s.trailNext++ % Session::kTrail] = Session::Step{uint16_t(s.reg(UC_X86_REG_CS)), uint32_t(address)};
+  s.trail[s.trailNext++ % Session::Trail] = Session::Step{uint16_t(s.reg(UC_X86_REG_CS)), uint32_t(address)};
   if (bios) {
     ++s.biosInstructions;
   } else if (e.redoAt_ == address) {
-    e.redoAt_ = kNoAddress;  // a service's INT run again after a key press counts once
+    e.redoAt_ = NoAddress;  // a service's INT run again after a key press counts once
   } else {
     if (s.instructions >= s.options.maxInstructions) {
       s.fail("the instruction limit of " + std::to_string(s.options.maxInstructions) + " was reached");
@@ -316,7 +316,7 @@ void Emulator::onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
 void Emulator::tick() {
   uint32_t period = s_.board.desc().timerPeriod;
   if (!period || s_.instructions < nextTick_) return;
-  s_.board.pic().raise(sim::kIrqTimer);
+  s_.board.pic().raise(sim::IrqTimer);
   nextTick_ += period;
 }
 
@@ -344,7 +344,7 @@ uint32_t Emulator::onIn(uc_engine*, uint32_t port, int size, void* self) {
 void Emulator::onOut(uc_engine*, uint32_t port, int size, uint32_t value, void* self) {
   Emulator& e = *static_cast<Emulator*>(self);
   Session& s = e.s_;
-  sim::CpuRegisters r;
+  sim::SmiRegisters r;
   r.eax = s.reg(UC_X86_REG_EAX);
   r.ebx = s.reg(UC_X86_REG_EBX);
   r.ecx = s.reg(UC_X86_REG_ECX);
@@ -419,9 +419,9 @@ void Emulator::checkOperands(const Insn& insn) {
       return;
     }
     uint32_t linear = base + ea;
-    if ((linear & kA20Bit) && !s_.board.a20()) {
+    if ((linear & A20Bit) && !s_.board.a20()) {
       s_.fail("access to " + hex(linear, 8) + "h with the A20 gate off (a real machine would reach " +
-              hex(linear & ~kA20Bit, 8) + "h)");
+              hex(linear & ~A20Bit, 8) + "h)");
       return;
     }
   }

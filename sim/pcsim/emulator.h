@@ -17,7 +17,7 @@
 // stops, the interrupt is taken through the real-mode vector table and the
 // run goes on in the handler. With CR0.PE set as well the run ends (a PC
 // would take the real-mode table for an IDT). Instructions of the BIOS's
-// handlers (kBiosCodeBase..kBiosCodeEnd) are counted apart from the
+// handlers (BiosCodeBase..BiosCodeEnd) are counted apart from the
 // program's own.
 #pragma once
 
@@ -92,8 +92,8 @@ class Emulator {
   uint64_t nextTick_ = 0;      // the program instruction count at which the timer raises IRQ0
   bool shadow_ = false;        // the last instruction holds interrupts back for one more
   bool interruptDue_ = false;  // the core stopped to take an interrupt
-  static constexpr uint64_t kNoAddress = ~0ull;
-  uint64_t redoAt_ = kNoAddress;  // an INT that runs again after the keyboard interrupt
+  static constexpr uint64_t NoAddress = ~0ull;
+  uint64_t redoAt_ = NoAddress;  // an INT that runs again after the keyboard interrupt
   struct RomWrite {
     uint32_t address;
     std::vector<uint8_t> old;

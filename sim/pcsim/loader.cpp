@@ -8,9 +8,9 @@
 namespace pcsim {
 
 namespace {
-constexpr uint32_t kPspParas = 0x10;        // 256 bytes
-constexpr uint32_t kMaxTail = 126;          // command tail characters before the CR
-constexpr uint32_t kTicksAtNoon = 786522;  // the first tick at or after noon
+const uint32_t PspParas = 0x10;        // 256 bytes
+const uint32_t MaxTail = 126;          // command tail characters before the CR
+const uint32_t TicksAtNoon = 786522;  // the first tick at or after noon
 
 void setUpBiosArea(Session& s) {
   installBiosHandlers(s);
@@ -25,8 +25,8 @@ void setUpBiosArea(Session& s) {
   s.write16(0x472, 0x0000);  // reset flag: a cold start came before
   // Timer ticks since midnight, as the BIOS took them from the CMOS clock
   // (12:00:00) at start: 43200 s at 1193182 / 65536 ticks per second, rounded up.
-  s.write16(0x46C, uint16_t(kTicksAtNoon));
-  s.write16(0x46E, uint16_t(kTicksAtNoon >> 16));
+  s.write16(0x46C, uint16_t(TicksAtNoon));
+  s.write16(0x46E, uint16_t(TicksAtNoon >> 16));
 }
 
 void writePsp(Session& s, uint16_t psp, uint16_t end, uint16_t parent, uint16_t env, const std::string& tail) {
@@ -81,12 +81,12 @@ bool loadProgram(Session& s, Dos& dos, const std::vector<uint8_t>& file, const s
   if (!parseMz(file, h, error)) return false;
   setUpBiosArea(s);
   // The command interpreter's PSP: the parent of the program.
-  writePsp(s, kParentPsp, kFirstMcb, kParentPsp, 0, "");
+  writePsp(s, ParentPsp, FirstMcb, ParentPsp, 0, "");
 
   std::string fullPath;
   for (char c : dosPath) fullPath += char(std::toupper(static_cast<unsigned char>(c)));
   std::vector<uint8_t> env;
-  for (std::string var : {std::string("COMSPEC=") + kComspec, std::string("PATH=C:\\")}) {
+  for (std::string var : {std::string("COMSPEC=") + Comspec, std::string("PATH=C:\\")}) {
     env.insert(env.end(), var.begin(), var.end());
     env.push_back(0);
   }
@@ -97,7 +97,7 @@ bool loadProgram(Session& s, Dos& dos, const std::vector<uint8_t>& file, const s
   env.push_back(0);
 
   uint16_t err = 0, largest = 0;
-  uint16_t envSeg = dos.memory().allocate(uint16_t((env.size() + 15) / 16), kParentPsp, err, largest);
+  uint16_t envSeg = dos.memory().allocate(uint16_t((env.size() + 15) / 16), ParentPsp, err, largest);
   if (!envSeg) {
     error = "no memory for the environment";
     return false;
@@ -105,8 +105,8 @@ bool loadProgram(Session& s, Dos& dos, const std::vector<uint8_t>& file, const s
   for (size_t i = 0; i < env.size(); ++i) s.write8(uint32_t(envSeg) * 16 + uint32_t(i), env[i]);
 
   uint32_t imageParas = (h.imageSize() + 15) / 16;
-  uint32_t need = kPspParas + imageParas + h.minAlloc;
-  uint32_t want = std::min<uint32_t>(0xFFFF, kPspParas + imageParas + h.maxAlloc);
+  uint32_t need = PspParas + imageParas + h.minAlloc;
+  uint32_t want = std::min<uint32_t>(0xFFFF, PspParas + imageParas + h.maxAlloc);
   dos.memory().allocate(0xFFFF, 0, err, largest);  // asks for the impossible to learn the largest block
   if (largest < need) {
     error = "not enough memory to load the program: " + std::to_string(need) + " paragraphs needed, " +
@@ -121,13 +121,13 @@ bool loadProgram(Session& s, Dos& dos, const std::vector<uint8_t>& file, const s
 
   std::string tail;
   for (const std::string& a : args) tail += " " + a;
-  if (tail.size() > kMaxTail) {
+  if (tail.size() > MaxTail) {
     error = "the command tail is longer than 126 characters";
     return false;
   }
-  writePsp(s, psp, uint16_t(psp + size), kParentPsp, envSeg, tail);
+  writePsp(s, psp, uint16_t(psp + size), ParentPsp, envSeg, tail);
 
-  const uint16_t loadSeg = uint16_t(psp + kPspParas);
+  const uint16_t loadSeg = uint16_t(psp + PspParas);
   const uint32_t from = uint32_t(h.headerParas) * 16;
   for (uint32_t i = 0; i < h.imageSize(); ++i) s.write8(uint32_t(loadSeg) * 16 + i, file[from + i]);
   for (uint16_t r = 0; r < h.relocations; ++r) {

@@ -109,8 +109,8 @@ bool Machine::failed() const { return session_->end != End::Exit && session_->en
 int Machine::exitStatus() const {
   switch (session_->end) {
     case End::Exit: return session_->exitCode;
-    case End::Restart: return kRestarted;
-    default: return kHarnessError;
+    case End::Restart: return Restarted;
+    default: return HarnessError;
   }
 }
 

@@ -17,8 +17,8 @@
 
 namespace pcsim {
 
-constexpr int kHarnessError = 2;  // exit status of a run the harness could not carry through
-constexpr int kRestarted = 100;   // exit status after the program's warm restart
+const int HarnessError = 2;  // exit status of a run the harness could not carry through
+const int Restarted = 100;   // exit status after the program's warm restart
 
 // Whether pcsim can write a host file there: an existing regular file that
 // may be written, or a new name in a folder that may be written. False with
@@ -37,7 +37,7 @@ class Machine {
 
   // The run did not end by the program's exit or restart (session().error says why).
   bool failed() const;
-  // The program's exit code, kRestarted after a warm restart, or kHarnessError.
+  // The program's exit code, Restarted after a warm restart, or HarnessError.
   int exitStatus() const;
 
   Session& session() { return *session_; }

@@ -23,7 +23,7 @@
 
 namespace {
 
-const char kFooter[] =
+const char Footer[] =
     "PROGRAM is a DOS path such as C:\\TOOLS\\UPDATE.EXE and ARGS are its arguments;\n"
     "put -- before PROGRAM so that its arguments are never taken for pcsim's.\n"
     "\n"
@@ -47,7 +47,7 @@ const char kFooter[] =
 
 int harness(const std::string& reason) {
   std::fprintf(stderr, "pcsim: %s\n", reason.c_str());
-  return pcsim::kHarnessError;
+  return pcsim::HarnessError;
 }
 
 char driveLetter(const std::string& v) {
@@ -106,7 +106,7 @@ void writeReport(const std::string& path, const std::string& json) {
 int main(int argc, char** argv) {
   CLI::App app("Run a DOS program on a simulated PC.", "pcsim");
   tool::setUpCommandLine(app);
-  app.footer(kFooter);
+  app.footer(Footer);
   pcsim::Options options;
   std::vector<std::string> drives;
   std::string currentDrive, maxInstructions;

@@ -39,8 +39,8 @@ json report(Session& s) {
   r["restart"] = b.restart() ? json{{"resetFlag", b.restart()->resetFlag}} : json(nullptr);
   r["harnessError"] = s.end == End::HarnessError ? json(s.error) : json(nullptr);
   json trail = json::array();  // CS and linear address of the last instructions, oldest first
-  for (size_t i = s.trailNext > Session::kTrail ? s.trailNext - Session::kTrail : 0; i < s.trailNext; ++i) {
-    const Session::Step& st = s.trail[i % Session::kTrail];
+  for (size_t i = s.trailNext > Session::Trail ? s.trailNext - Session::Trail : 0; i < s.trailNext; ++i) {
+    const Session::Step& st = s.trail[i % Session::Trail];
     char t[32];
     std::snprintf(t, sizeof t, "%04X %05Xh", st.cs, st.linear);
     trail.push_back(t);
@@ -50,7 +50,7 @@ json report(Session& s) {
   json screen = json::array();  // the text screen at the end, row by row, trailing blanks dropped
   for (uint32_t row = 0; row < 25; ++row) {
     std::string line;
-    for (uint32_t col = 0; col < 80; ++col) line += char(b.memory().read8(sim::kTextBase + (row * 80 + col) * 2));
+    for (uint32_t col = 0; col < 80; ++col) line += char(b.memory().read8(sim::TextBase + (row * 80 + col) * 2));
     line.erase(line.find_last_not_of(' ') + 1);
     screen.push_back(text(line));
   }

@@ -12,15 +12,15 @@ std::string hex2(unsigned v) {
 }
 
 namespace {
-constexpr uint32_t kFlagCarry = 0x0001;  // EFLAGS.CF
-constexpr uint32_t kFlagZero = 0x0040;   // EFLAGS.ZF
-constexpr uint32_t kBelow1M = 0x100000;
+const uint32_t FlagCarry = 0x0001;  // EFLAGS.CF
+const uint32_t FlagZero = 0x0040;   // EFLAGS.ZF
+const uint32_t Below1M = 0x100000;
 
 // ANSI colour for a text attribute's foreground (CGA order to ANSI order).
 const char* ansiColour(uint8_t attribute) {
-  static const char* const kColours[16] = {"30",   "34",   "32",   "36",   "31",   "35",   "33",   "37",
+  static const char* const Colours[16] = {"30",   "34",   "32",   "36",   "31",   "35",   "33",   "37",
                                            "90",   "94",   "92",   "96",   "91",   "95",   "93",   "97"};
-  return kColours[attribute & 0x0F];
+  return Colours[attribute & 0x0F];
 }
 }  // namespace
 
@@ -64,7 +64,7 @@ std::optional<uint16_t> Session::key(bool remove, const std::string& waiter) {
       return fromBuffer();
     }
     kbc.press(next);
-    board.pic().raise(sim::kIrqKeyboard);
+    board.pic().raise(sim::IrqKeyboard);
   }
   retryAfterKey = true;
   if (uc) uc_emu_stop(uc);
@@ -81,12 +81,12 @@ void Session::setReg(int id, uint32_t value) { uc_reg_write(uc, id, &value); }
 
 void Session::setCarry(bool on) {
   uint32_t f = reg(UC_X86_REG_EFLAGS);
-  setReg(UC_X86_REG_EFLAGS, on ? f | kFlagCarry : f & ~kFlagCarry);
+  setReg(UC_X86_REG_EFLAGS, on ? f | FlagCarry : f & ~FlagCarry);
 }
 
 void Session::setZero(bool on) {
   uint32_t f = reg(UC_X86_REG_EFLAGS);
-  setReg(UC_X86_REG_EFLAGS, on ? f | kFlagZero : f & ~kFlagZero);
+  setReg(UC_X86_REG_EFLAGS, on ? f | FlagZero : f & ~FlagZero);
 }
 
 void Session::dosError(uint16_t code) {
@@ -94,11 +94,11 @@ void Session::dosError(uint16_t code) {
   setCarry(true);
 }
 
-uint8_t Session::read8(uint32_t a) const { return a < sim::kConventionalSize ? conventional_[a] : board.memory().read8(a % kBelow1M); }
+uint8_t Session::read8(uint32_t a) const { return a < sim::ConventionalSize ? conventional_[a] : board.memory().read8(a % Below1M); }
 uint16_t Session::read16(uint32_t a) const { return uint16_t(read8(a) | read8(a + 1) << 8); }
 
 void Session::write8(uint32_t a, uint8_t v) {
-  if (a < sim::kConventionalSize) conventional_[a] = v;
+  if (a < sim::ConventionalSize) conventional_[a] = v;
 }
 
 void Session::write16(uint32_t a, uint16_t v) {

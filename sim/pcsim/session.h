@@ -66,12 +66,12 @@ class Session {
   uint64_t romWrites = 0;
 
   // The last instructions executed, for the report of a harness error.
-  static constexpr size_t kTrail = 16;
+  static constexpr size_t Trail = 16;
   struct Step {
     uint16_t cs;
     uint32_t linear;
   };
-  Step trail[kTrail] = {};
+  Step trail[Trail] = {};
   size_t trailNext = 0;
 
   End end = End::Running;

@@ -126,13 +126,13 @@ TEST(HostCapture, KeepsEachStructureOfTheWalkOnceAndPlacesNoneInConventionalMemo
   for (const std::string& f : machine.files(Folder)) sizes[f] = fs::file_size(machine.hostPath(Folder) + "/" + f);
   EXPECT_EQ(sizes["ACPI00.BIN"], 36u);
   EXPECT_EQ(sizes["ACPI01.BIN"], 36u + 4 * 4);
-  EXPECT_EQ(sizes["ACPI02.BIN"], sim::kFadtLength);
+  EXPECT_EQ(sizes["ACPI02.BIN"], sim::FadtLength);
   EXPECT_EQ(sizes["ACPI03.BIN"], 36u);  // the low one: its header
   EXPECT_EQ(sizes["ACPI04.BIN"], 36u);  // the long one: its header
   EXPECT_EQ(sizes["ACPI05.BIN"], 64u);  // FACS
   EXPECT_EQ(sizes.count("ACPI07.BIN"), 0u);
   sim::BoardSpec back = captured(edgeTables());
-  for (const sim::RawRegion& r : back.memory) EXPECT_GE(r.address, sim::kConventionalSize);
+  for (const sim::RawRegion& r : back.memory) EXPECT_GE(r.address, sim::ConventionalSize);
   EXPECT_EQ(back.memory.size(), 1u + 6);  // the ROM area and six tables
 }
 
@@ -171,21 +171,21 @@ TEST(HostCapture, WhatTheBoardFileRecords) {
   EXPECT_EQ(back.cpu.family, 0x10u);
   EXPECT_EQ(back.cpu.model, 4u);
   EXPECT_EQ(back.cpu.stepping, 2u);
-  EXPECT_EQ(back.cpu.msrs.at(sim::kMsrNbCfg), 0x0008000000000010u);  // before the program sets bit 46
+  EXPECT_EQ(back.cpu.msrs.at(sim::MsrNbCfg), 0x0008000000000010u);  // before the program sets bit 46
   EXPECT_EQ(back.ecamBase, amd.ecamBase);
   EXPECT_EQ(back.pciDevices.size(), 2u + 5);  // two functions and the northbridge's five
   EXPECT_EQ(back.smiBehaviour, sim::SmiBehaviour::Store);  // the replay's default
 
-  amd.cpu.msrs[sim::kMsrNbCfg] = 0x8000400000000010;  // bit 63: past TOML's positive integers
+  amd.cpu.msrs[sim::MsrNbCfg] = 0x8000400000000010;  // bit 63: past TOML's positive integers
   amd.cpu.family = 0x15;
   amd.cpu.model = 0x30;
   back = captured(amd);
-  EXPECT_EQ(back.cpu.msrs.count(sim::kMsrNbCfg), 0u);  // no family 10h node, so not read
+  EXPECT_EQ(back.cpu.msrs.count(sim::MsrNbCfg), 0u);  // no family 10h node, so not read
   EXPECT_EQ(back.cpu.family, 0x15u);
   EXPECT_EQ(back.cpu.model, 0x30u);
   amd.cpu.family = 0x10;
   back = captured(amd);
-  EXPECT_EQ(back.cpu.msrs.at(sim::kMsrNbCfg), 0x8000400000000010u);
+  EXPECT_EQ(back.cpu.msrs.at(sim::MsrNbCfg), 0x8000400000000010u);
 
   back = captured(sampleBoard("no-kbc.toml"));
   EXPECT_FALSE(back.kbcPresent);

@@ -13,7 +13,7 @@ namespace selftest {
 namespace {
 
 // Null, a 16-bit code segment and the flat 4 GB data segment at selector 10h.
-const uint8_t GDT_TEMPLATE[24] = {
+const uint8_t GdtTemplate[24] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0xFF, 0xFF, 0x00, 0x00, 0x00, 0x9A, 0x00, 0x00,
     0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0xCF, 0x00,
@@ -24,17 +24,17 @@ struct __attribute__((packed)) Gdtr {
   uint32_t base;
 };
 
-constexpr uint32_t HIGH_ADDRESS = 0x800000;  // 8 MB: above DOS, below DOSBox's 16 MB
-constexpr uint16_t CMOS_INDEX = 0x70;        // RTC/CMOS index port
-constexpr uint16_t CMOS_DATA = 0x71;
-constexpr uint16_t PCI_ADDRESS = 0xCF8;      // configuration mechanism #1
-constexpr uint16_t PCI_DATA = 0xCFC;
+const uint32_t HighAddress = 0x800000;  // 8 MB: above DOS, below DOSBox's 16 MB
+const uint16_t CmosIndex = 0x70;        // RTC/CMOS index port
+const uint16_t CmosData = 0x71;
+const uint16_t PciAddress = 0xCF8;      // configuration mechanism #1
+const uint16_t PciData = 0xCFC;
 
 volatile uint32_t global = 0x11223344;
 
 void bigRealMode() {
   uint8_t gdt[24];
-  memcpy(gdt, GDT_TEMPLATE, sizeof gdt);
+  memcpy(gdt, GdtTemplate, sizeof gdt);
   Gdtr gdtr{0x17, plat::linearAddress(gdt)};
   plat::enterBigRealMode(&gdtr);
 }
@@ -73,13 +73,13 @@ bool linearGroup() {
   plat::flatWrite8(plat::linearAddress(const_cast<uint32_t*>(&global)), 0x55);
   g.check(global == 0x11223355, "a global written flat: %08lX", static_cast<unsigned long>(global));
 
-  uint32_t saved = plat::flatRead32(HIGH_ADDRESS);
-  plat::flatWrite32(HIGH_ADDRESS, 0x04030201);
-  plat::flatWrite8(HIGH_ADDRESS + 4, 0x05);
-  g.check(plat::flatRead32(HIGH_ADDRESS + 1) == 0x05040302, "odd double word above 1 MB");
-  plat::flatWrite16(HIGH_ADDRESS + 1, 0xBBAA);
-  g.check(plat::flatRead8(HIGH_ADDRESS + 2) == 0xBB, "word written above 1 MB");
-  plat::flatWrite32(HIGH_ADDRESS, saved);
+  uint32_t saved = plat::flatRead32(HighAddress);
+  plat::flatWrite32(HighAddress, 0x04030201);
+  plat::flatWrite8(HighAddress + 4, 0x05);
+  g.check(plat::flatRead32(HighAddress + 1) == 0x05040302, "odd double word above 1 MB");
+  plat::flatWrite16(HighAddress + 1, 0xBBAA);
+  g.check(plat::flatRead8(HighAddress + 2) == 0xBB, "word written above 1 MB");
+  plat::flatWrite32(HighAddress, saved);
   return g.report();
 }
 
@@ -87,25 +87,25 @@ bool processorGroup() {
   Group g("processor");
   uint32_t before = x86::pushfl();
   uint32_t flags = plat::saveFlagsDisableInterrupts();
-  g.check(flags == before && (x86::pushfl() & x86::F_IF) == 0, "interrupts off");
+  g.check(flags == before && (x86::pushfl() & x86::FlagsIf) == 0, "interrupts off");
   plat::restoreFlags(flags);
-  g.check((x86::pushfl() & x86::F_IF) == (before & x86::F_IF), "interrupt flag back");
+  g.check((x86::pushfl() & x86::FlagsIf) == (before & x86::FlagsIf), "interrupt flag back");
 
-  plat::outb(CMOS_INDEX, 0x0E);  // a CMOS byte that only the program uses: diagnostic status
-  uint8_t savedCmos = plat::inb(CMOS_DATA);
-  plat::outb(CMOS_INDEX, 0x0E);
-  plat::outb(CMOS_DATA, 0x5A);
-  plat::outb(CMOS_INDEX, 0x0E);
-  g.check(plat::inb(CMOS_DATA) == 0x5A, "CMOS byte through 8-bit ports");
-  plat::outb(CMOS_INDEX, 0x0E);
-  plat::outb(CMOS_DATA, savedCmos);
+  plat::outb(CmosIndex, 0x0E);  // a CMOS byte that only the program uses: diagnostic status
+  uint8_t savedCmos = plat::inb(CmosData);
+  plat::outb(CmosIndex, 0x0E);
+  plat::outb(CmosData, 0x5A);
+  plat::outb(CmosIndex, 0x0E);
+  g.check(plat::inb(CmosData) == 0x5A, "CMOS byte through 8-bit ports");
+  plat::outb(CmosIndex, 0x0E);
+  plat::outb(CmosData, savedCmos);
 
-  plat::outl(PCI_ADDRESS, 0x80000000);  // bus 0, device 0, register 0
-  uint32_t id = plat::inl(PCI_DATA);
-  g.check(plat::inw(PCI_DATA) == (id & 0xFFFF), "16-bit port read agrees with 32-bit: %08lX",
+  plat::outl(PciAddress, 0x80000000);  // bus 0, device 0, register 0
+  uint32_t id = plat::inl(PciData);
+  g.check(plat::inw(PciData) == (id & 0xFFFF), "16-bit port read agrees with 32-bit: %08lX",
           static_cast<unsigned long>(id));
-  plat::outw(PCI_ADDRESS + 0, 0);  // the address register takes word writes too
-  plat::outl(PCI_ADDRESS, 0);
+  plat::outw(PciAddress + 0, 0);  // the address register takes word writes too
+  plat::outl(PciAddress, 0);
 
   if (idFlagToggles()) {
     uint32_t a, b, c, d;

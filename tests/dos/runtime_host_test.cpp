@@ -44,17 +44,17 @@ std::string theirs(const char* format, ...) {
 
 // Every combination of flags, widths and precisions for one conversion.
 std::vector<std::string> directives(const std::string& conversion, bool zeroAllowed) {
-  static const char* const WIDTHS[] = {"", "1", "5", "12"};
-  static const char* const PRECISIONS[] = {"", ".", ".0", ".1", ".3", ".10"};
-  static const char FLAGS[] = "-0+ #";
+  static const char* const Widths[] = {"", "1", "5", "12"};
+  static const char* const Precisions[] = {"", ".", ".0", ".1", ".3", ".10"};
+  static const char Flags[] = "-0+ #";
   std::vector<std::string> out;
   for (int mask = 0; mask < 32; ++mask) {
     std::string flags;
     for (int i = 0; i < 5; ++i)
-      if (mask & (1 << i)) flags += FLAGS[i];
+      if (mask & (1 << i)) flags += Flags[i];
     if (!zeroAllowed && flags.find('0') != std::string::npos) continue;
-    for (const char* w : WIDTHS)
-      for (const char* p : PRECISIONS) out.push_back("%" + flags + w + p + conversion);
+    for (const char* w : Widths)
+      for (const char* p : Precisions) out.push_back("%" + flags + w + p + conversion);
   }
   return out;
 }

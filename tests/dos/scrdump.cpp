@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr uint8_t MONO_MODE = 7;          // the only text mode at B000h
-constexpr uint16_t COLOUR_TEXT = 0xB800;  // text memory of the colour modes
-constexpr uint16_t MONO_TEXT = 0xB000;
-constexpr uint32_t BDA_ROWS = 0x484;      // BIOS data area: rows on screen minus one
-constexpr uint32_t BDA_PAGE_START = 0x44E;  // BIOS data area: offset of the active page
+const uint8_t MonoMode = 7;          // the only text mode at B000h
+const uint16_t ColourText = 0xB800;  // text memory of the colour modes
+const uint16_t MonoText = 0xB000;
+const uint32_t BdaRows = 0x484;      // BIOS data area: rows on screen minus one
+const uint32_t BdaPageStart = 0x44E;  // BIOS data area: offset of the active page
 
 }  // namespace
 
@@ -24,10 +24,10 @@ int main(int, char**) {
   r.ah = 0x0F;  // video: get mode; AL mode, AH columns
   intcall(0x10, &r, &r);
   uint8_t columns = r.ah;
-  uint8_t rows = static_cast<uint8_t>(plat::flatRead8(BDA_ROWS) + 1);
+  uint8_t rows = static_cast<uint8_t>(plat::flatRead8(BdaRows) + 1);
   if (rows < 2) rows = 25;
-  uint16_t start = plat::flatRead16(BDA_PAGE_START);
-  x86::setgs((r.al & 0x7F) == MONO_MODE ? MONO_TEXT : COLOUR_TEXT);
+  uint16_t start = plat::flatRead16(BdaPageStart);
+  x86::setgs((r.al & 0x7F) == MonoMode ? MonoText : ColourText);
 
   char line[140];
   for (uint8_t row = 0; row < rows; ++row) {

@@ -11,9 +11,9 @@ namespace selftest {
 
 namespace {
 
-constexpr uint8_t MONO_MODE = 7;        // the only text mode at B000h
-constexpr uint16_t COLOUR_TEXT = 0xB800;  // text memory of the colour modes
-constexpr uint16_t MONO_TEXT = 0xB000;
+const uint8_t MonoMode = 7;        // the only text mode at B000h
+const uint16_t ColourText = 0xB800;  // text memory of the colour modes
+const uint16_t MonoText = 0xB000;
 
 struct Cursor {
   uint8_t row, column;
@@ -30,7 +30,7 @@ Screen screen() {
   r.ah = 0x0F;  // video: get mode; AL mode, AH columns, BH page
   intcall(0x10, &r, &r);
   uint8_t rows = static_cast<uint8_t>(plat::flatRead8(0x484) + 1);  // BIOS data area: rows - 1
-  return Screen{(r.al & 0x7F) == MONO_MODE ? MONO_TEXT : COLOUR_TEXT, r.bh, r.ah,
+  return Screen{(r.al & 0x7F) == MonoMode ? MonoText : ColourText, r.bh, r.ah,
                 static_cast<uint8_t>((rows > 1 ? rows : 25) - 1)};
 }
 

@@ -24,7 +24,7 @@ struct UnsignedCase {
   int consumed;
 };
 
-const UnsignedCase UNSIGNED_CASES[] = {
+const UnsignedCase UnsignedCases[] = {
     {"0", 0, 0, 1},          {"123", 0, 123, 3},     {"0x1f", 0, 31, 4},
     {"0X10", 0, 16, 4},      {"010", 0, 8, 3},       {"09", 0, 0, 1},
     {"  42", 0, 42, 4},      {"+7", 0, 7, 2},        {"-1", 0, 0, 2},
@@ -42,7 +42,7 @@ struct DoubleCase {
   bool exact;  // false: many digits or a large exponent, within a few units in the last place
 };
 
-const DoubleCase DOUBLE_CASES[] = {
+const DoubleCase DoubleCases[] = {
     {"1.5", 1.5, 3, true},           {"0.1", 0.1, 3, true},         {"-2.25", -2.25, 5, true},
     {"1e3", 1000.0, 3, true},        {"1.2.3", 1.2, 3, true},       {".", 0.0, 0, true},
     {"  3.14159", 3.14159, 9, true}, {"1e", 1.0, 1, true},          {"2.5E+2", 250.0, 6, true},
@@ -137,13 +137,13 @@ bool formatGroup() {
 
 bool convertGroup() {
   Group g("convert");
-  for (const UnsignedCase& c : UNSIGNED_CASES) {
+  for (const UnsignedCase& c : UnsignedCases) {
     char* end = nullptr;
     unsigned long v = strtoul(c.text, &end, c.base);
     g.check(v == c.value && end == c.text + c.consumed, "strtoul(\"%s\", %d) gave %lu, %d used",
             c.text, c.base, v, static_cast<int>(end - c.text));
   }
-  for (const DoubleCase& c : DOUBLE_CASES) {
+  for (const DoubleCase& c : DoubleCases) {
     char* end = nullptr;
     double v = strtod(c.text, &end);
     bool right = c.exact ? sameBits(v, c.value) : close(v, c.value);

@@ -17,13 +17,13 @@ sim::BoardSpec amdFamily10h(uint64_t nbCfg) {
   sim::BoardSpec desc;
   desc.cpu.vendor = "AuthenticAMD";
   desc.cpu.family = 0x10;
-  desc.cpu.msrs[sim::kMsrNbCfg] = nbCfg;
+  desc.cpu.msrs[sim::MsrNbCfg] = nbCfg;
   return desc;
 }
 
 TEST(HwMsr, ConstructionOnAmdFamily10hSetsBit46Only) {
   HwBoard b(amdFamily10h(0x0000000000000010ull));
-  EXPECT_EQ(b.board.cpu().msr(sim::kMsrNbCfg), 0x0000400000000010ull);
+  EXPECT_EQ(b.board.cpu().msr(sim::MsrNbCfg), 0x0000400000000010ull);
   EXPECT_TRUE(b.board.extendedConfigEnabled());
   // Mechanism #1 now reaches register 104h of the northbridge function.
   b.board.pci().write8(0, 0x18, 0, 0x104, 0x5A);
@@ -36,30 +36,30 @@ TEST(HwMsr, NoMsrInstructionUnlessTheNodeIsAmdFamily10h) {
     sim::BoardSpec desc;
   };
   sim::BoardSpec intel;
-  intel.cpu.msrs[sim::kMsrNbCfg] = 0x10;
+  intel.cpu.msrs[sim::MsrNbCfg] = 0x10;
   sim::BoardSpec otherNode;  // an AMD device at 0:18.0, but not the family 10h node
   otherNode.pciDevices.push_back(pciFunction(0, 0x18, 0, 0x1022, 0x1100, 0x060000));
-  otherNode.cpu.msrs[sim::kMsrNbCfg] = 0x10;
+  otherNode.cpu.msrs[sim::MsrNbCfg] = 0x10;
   const Case cases[] = {{"intel", intel}, {"other_amd_node", otherNode}};
   for (const Case& c : cases) {
     HwBoard b(c.desc);
     EXPECT_TRUE(b.board.cpu().msrLog().empty()) << c.name;
-    EXPECT_EQ(b.board.cpu().msr(sim::kMsrNbCfg), 0x10u) << c.name;
+    EXPECT_EQ(b.board.cpu().msr(sim::MsrNbCfg), 0x10u) << c.name;
   }
 }
 
 TEST(HwMsr, ReadKeepsTheRegisterNumberForTheWriteBack) {
   HwBoard b(amdFamily10h(0x0004000000000010ull));
-  CpuRegisters regs = {0, 0, sim::kMsrNbCfg, 0};
+  CpuRegisters regs = {0, 0, sim::MsrNbCfg, 0};
   EXPECT_TRUE(b.hw->readMsr(regs));
-  EXPECT_EQ(regs.ecx, sim::kMsrNbCfg);
+  EXPECT_EQ(regs.ecx, sim::MsrNbCfg);
   EXPECT_EQ(regs.edx, 0x00044000u);  // bit 50 as given, bit 46 set by the construction
   EXPECT_EQ(regs.eax, 0x10u);
   regs.eax = 0x20;
   EXPECT_TRUE(b.hw->writeMsr(regs));
-  EXPECT_EQ(b.board.cpu().msr(sim::kMsrNbCfg), 0x0004400000000020ull);
+  EXPECT_EQ(b.board.cpu().msr(sim::MsrNbCfg), 0x0004400000000020ull);
   EXPECT_TRUE(b.hw->clearNbCfgBit50());
-  EXPECT_EQ(b.board.cpu().msr(sim::kMsrNbCfg), 0x0000400000000020ull);
+  EXPECT_EQ(b.board.cpu().msr(sim::MsrNbCfg), 0x0000400000000020ull);
 }
 
 TEST(HwCpuid, FillsAllFourRegistersFromTheLeaf) {

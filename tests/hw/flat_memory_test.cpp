@@ -24,7 +24,7 @@ sim::BoardSpec withoutKbc() {
 std::vector<sim::PortAccess> kbcWrites(const sim::Board& board) {
   std::vector<sim::PortAccess> writes;
   for (const sim::PortAccess& a : board.portLog())
-    if (a.write && (a.port == sim::kKbcData || a.port == sim::kKbcCommand)) writes.push_back(a);
+    if (a.write && (a.port == sim::KbcData || a.port == sim::KbcCommand)) writes.push_back(a);
   return writes;
 }
 
@@ -33,7 +33,7 @@ TEST(FlatMemoryTables, DescriptorTemplateInMemoryOrder) {
   const uint8_t want[24] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,   // 00h
                             0xFF, 0xFF, 0x00, 0x00, 0x00, 0x9A, 0x00, 0x00,   // 08h
                             0xFF, 0xFF, 0x00, 0x00, 0x00, 0x92, 0xCF, 0x00};  // 10h
-  EXPECT_EQ(memcmp(&flatDescriptorTemplate, want, sizeof want), 0);
+  EXPECT_EQ(memcmp(&FlatDescriptorTemplate, want, sizeof want), 0);
 }
 
 TEST(FlatMemorySetUp, SwitchesA20OnAndLoadsTheFlatSegment) {
@@ -44,11 +44,11 @@ TEST(FlatMemorySetUp, SwitchesA20OnAndLoadsTheFlatSegment) {
   EXPECT_EQ(b.board.kbc().writesWhileBusy(), 0);  // every byte waited for
   std::vector<sim::PortAccess> w = kbcWrites(b.board);
   ASSERT_EQ(w.size(), 3u);
-  EXPECT_EQ(w[0].port, sim::kKbcCommand);
+  EXPECT_EQ(w[0].port, sim::KbcCommand);
   EXPECT_EQ(w[0].value, 0xD1u);
-  EXPECT_EQ(w[1].port, sim::kKbcData);
+  EXPECT_EQ(w[1].port, sim::KbcData);
   EXPECT_EQ(w[1].value, 0xDFu);
-  EXPECT_EQ(w[2].port, sim::kKbcCommand);
+  EXPECT_EQ(w[2].port, sim::KbcCommand);
   EXPECT_EQ(w[2].value, 0xFFu);
 }
 
@@ -67,8 +67,8 @@ TEST(FlatMemorySetUp, BoardWithoutKeyboardControllerGoesOn) {
   EXPECT_TRUE(b.board.cpu().flatSegmentLoaded());
   EXPECT_TRUE(b.board.cpu().interruptsEnabled);
   EXPECT_TRUE(kbcWrites(b.board).empty());  // nothing written to a controller that never answered
-  EXPECT_GT(b.board.portReads(sim::kKbcCommand), 0u);
-  EXPECT_LE(b.board.portReads(sim::kKbcCommand), 100000u);
+  EXPECT_GT(b.board.portReads(sim::KbcCommand), 0u);
+  EXPECT_LE(b.board.portReads(sim::KbcCommand), 100000u);
   EXPECT_FALSE(b.hw->enableA20());
 }
 
@@ -192,8 +192,8 @@ TEST(FlatMemoryAccess, EveryOperationAfterADosCallRestoresTheFlatLimit) {
 // host window may show that dead frame in conventional memory.
 TEST(FlatMemoryHost, NoWindowOutlivesTheDescriptorTable) {
   hwtest::HwBoard hb;
-  EXPECT_EQ(plat::host::hostWindowByte(plat::host::kHostWindowBase), nullptr);
-  for (uint32_t a = plat::host::kHostWindowBase; a < 0xA0000; a += 0x1000) {
+  EXPECT_EQ(plat::host::hostWindowByte(plat::host::HostWindowBase), nullptr);
+  for (uint32_t a = plat::host::HostWindowBase; a < 0xA0000; a += 0x1000) {
     EXPECT_EQ(hb.hw->readMem8(a), 0x00) << std::hex << a;  // plain RAM of the board
   }
 }

@@ -34,7 +34,7 @@ TEST_P(ConfigFormation, WritesTheAddressThenReadsTheDataPort) {
   const std::vector<sim::PortAccess>& log = b.board.portLog();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_TRUE(log[0].write);
-  EXPECT_EQ(log[0].port, sim::kConfigAddressPort);
+  EXPECT_EQ(log[0].port, sim::ConfigAddressPort);
   EXPECT_EQ(log[0].size, 4);
   EXPECT_EQ(log[0].value, c.address);
   EXPECT_FALSE(log[1].write);

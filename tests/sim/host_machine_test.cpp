@@ -41,7 +41,7 @@ void switchWith(const uint8_t (&descriptor)[8], uint16_t limit = 0x17) {
   plat::enterBigRealMode(&gdtr);
 }
 
-const uint8_t kFlat[8] = {0xFF, 0xFF, 0, 0, 0, 0x92, 0xCF, 0};
+const uint8_t Flat[8] = {0xFF, 0xFF, 0, 0, 0, 0x92, 0xCF, 0};
 
 TEST(HostNoBoard, EverythingReadsAllBitsSet) {
   plat::host::attachBoard(nullptr);
@@ -89,7 +89,7 @@ TEST_F(Attached, FlatAccessesFollowTheA20GateAndReachTheTopOfMemory) {
   desc.ecamBase = 0xE0000000;
   desc.pciDevices = {sim::PciDeviceSpec{}};
   attach(desc);
-  switchWith(kFlat);
+  switchWith(Flat);
   plat::flatWrite32(0x000100, 0x11111111);
   plat::flatWrite32(0x100100, 0x22222222);  // A20 off: lands on 000100h
   EXPECT_EQ(plat::flatRead32(0x000100), 0x22222222u);
@@ -106,7 +106,7 @@ TEST_F(Attached, V86MonitorRefusesTheDescriptorLoad) {
   attach();
   plat::host::setProtectedMode(true);
   EXPECT_TRUE(plat::protectedMode());
-  EXPECT_THROW(switchWith(kFlat), plat::host::CpuFault);
+  EXPECT_THROW(switchWith(Flat), plat::host::CpuFault);
   plat::host::setProtectedMode(false);
   EXPECT_FALSE(plat::protectedMode());
 }
@@ -115,14 +115,14 @@ TEST_F(Attached, ModelSpecificRegistersAndCpuid) {
   sim::BoardSpec desc;
   desc.cpu.vendor = "AuthenticAMD";
   desc.cpu.family = 0x10;
-  desc.cpu.msrs[sim::kMsrNbCfg] = 0x10;
+  desc.cpu.msrs[sim::MsrNbCfg] = 0x10;
   attach(desc);
   uint32_t lo = 0, hi = 0;
-  plat::rdmsr(sim::kMsrNbCfg, lo, hi);
+  plat::rdmsr(sim::MsrNbCfg, lo, hi);
   EXPECT_EQ(lo, 0x10u);
   EXPECT_EQ(hi, 0u);
-  plat::wrmsr(sim::kMsrNbCfg, lo, hi | 0x4000);
-  EXPECT_EQ(board->cpu().msr(sim::kMsrNbCfg), 0x0000400000000010u);
+  plat::wrmsr(sim::MsrNbCfg, lo, hi | 0x4000);
+  EXPECT_EQ(board->cpu().msr(sim::MsrNbCfg), 0x0000400000000010u);
   EXPECT_TRUE(board->extendedConfigEnabled());
   EXPECT_THROW(plat::rdmsr(0x1234, lo, hi), plat::host::CpuFault);
   ASSERT_EQ(board->cpu().msrLog().size(), 3u);

@@ -6,11 +6,11 @@
 
 namespace {
 
-using sim::kKbcCommand;
-using sim::kKbcData;
-using sim::kKbcInputFull;
-using sim::kRefreshToggle;
-using sim::kSystemControlB;
+using sim::KbcCommand;
+using sim::KbcData;
+using sim::KbcInputFull;
+using sim::RefreshToggle;
+using sim::SystemControlB;
 
 struct Step {
   uint16_t port;
@@ -22,7 +22,7 @@ struct Step {
 bool drive(sim::Board& board, const std::vector<Step>& steps) {
   for (const Step& s : steps) {
     int polls = 0;
-    while (board.in(kKbcCommand, 1) & kKbcInputFull) {
+    while (board.in(KbcCommand, 1) & KbcInputFull) {
       if (++polls > 100) return false;
     }
     board.out(s.port, 1, s.value);
@@ -37,11 +37,11 @@ TEST(KeyboardController, OutputPortSequenceDecidesTheGate) {
     std::vector<Step> steps;
     bool a20After;
   } cases[] = {
-      {"D1h then DFh switches A20 on", false, {{kKbcCommand, 0xD1}, {kKbcData, 0xDF}, {kKbcCommand, 0xFF}}, true},
-      {"D1h then DDh switches A20 off", true, {{kKbcCommand, 0xD1}, {kKbcData, 0xDD}}, false},
-      {"a data byte without D1h is no output-port write", false, {{kKbcData, 0xDF}}, false},
-      {"another command between disarms D1h", false, {{kKbcCommand, 0xD1}, {kKbcCommand, 0xAE}, {kKbcData, 0xDF}}, false},
-      {"only the byte right after D1h counts", false, {{kKbcCommand, 0xD1}, {kKbcData, 0xDF}, {kKbcData, 0xDD}}, true},
+      {"D1h then DFh switches A20 on", false, {{KbcCommand, 0xD1}, {KbcData, 0xDF}, {KbcCommand, 0xFF}}, true},
+      {"D1h then DDh switches A20 off", true, {{KbcCommand, 0xD1}, {KbcData, 0xDD}}, false},
+      {"a data byte without D1h is no output-port write", false, {{KbcData, 0xDF}}, false},
+      {"another command between disarms D1h", false, {{KbcCommand, 0xD1}, {KbcCommand, 0xAE}, {KbcData, 0xDF}}, false},
+      {"only the byte right after D1h counts", false, {{KbcCommand, 0xD1}, {KbcData, 0xDF}, {KbcData, 0xDD}}, true},
   };
   for (const Case& c : cases) {
     sim::BoardSpec desc;
@@ -55,15 +55,15 @@ TEST(KeyboardController, OutputPortSequenceDecidesTheGate) {
 
 TEST(KeyboardController, InputBufferShowsFullAfterEachByteThenClears) {
   sim::Board board;
-  EXPECT_EQ(board.in(kKbcCommand, 1) & kKbcInputFull, 0u);
-  board.out(kKbcCommand, 1, 0xD1);
-  EXPECT_NE(board.in(kKbcCommand, 1) & kKbcInputFull, 0u);  // a poll loop has to wait
+  EXPECT_EQ(board.in(KbcCommand, 1) & KbcInputFull, 0u);
+  board.out(KbcCommand, 1, 0xD1);
+  EXPECT_NE(board.in(KbcCommand, 1) & KbcInputFull, 0u);  // a poll loop has to wait
   int polls = 1;
-  while (board.in(kKbcCommand, 1) & kKbcInputFull) ++polls;
+  while (board.in(KbcCommand, 1) & KbcInputFull) ++polls;
   EXPECT_GT(polls, 1);
   // A driver that does not wait overruns the buffer, and the board notices.
-  board.out(kKbcData, 1, 0xDF);
-  board.out(kKbcCommand, 1, 0xFF);
+  board.out(KbcData, 1, 0xDF);
+  board.out(KbcCommand, 1, 0xFF);
   EXPECT_EQ(board.kbc().writesWhileBusy(), 1);
 }
 
@@ -73,19 +73,19 @@ TEST(KeyboardController, BusyForTheBoardsStatusReadsAndLosesBytesWrittenMeanwhil
   sim::BoardSpec desc;
   desc.kbcBusyReads = 5;
   sim::Board board(desc);
-  board.out(kKbcCommand, 1, 0xD1);
+  board.out(KbcCommand, 1, 0xD1);
   int busy = 0;
-  while (board.in(kKbcCommand, 1) & kKbcInputFull) ++busy;
+  while (board.in(KbcCommand, 1) & KbcInputFull) ++busy;
   EXPECT_EQ(busy, 5);
-  board.out(kKbcData, 1, 0xDF);
-  board.out(kKbcCommand, 1, 0xFF);  // not waited for: lost
+  board.out(KbcData, 1, 0xDF);
+  board.out(KbcCommand, 1, 0xFF);  // not waited for: lost
   EXPECT_TRUE(board.a20());
   EXPECT_EQ(board.kbc().writesWhileBusy(), 1);
   EXPECT_EQ(board.kbc().commands(), 1);
 
   sim::Board hasty(desc);  // D1h, then DFh at once: the output port never hears of it
-  hasty.out(kKbcCommand, 1, 0xD1);
-  hasty.out(kKbcData, 1, 0xDF);
+  hasty.out(KbcCommand, 1, 0xD1);
+  hasty.out(KbcData, 1, 0xDF);
   EXPECT_FALSE(hasty.a20());
   EXPECT_EQ(hasty.kbc().outputPortWrites(), 0);
 }
@@ -96,7 +96,7 @@ TEST(KeyboardController, BusyForTheBoardsStatusReadsAndLosesBytesWrittenMeanwhil
 TEST(KeyboardController, AfterD1hTheNextDataByteIsTheOutputPortWhoeverWritesIt) {
   sim::Board board;
   board.kbc().setA20(true);
-  ASSERT_TRUE(drive(board, {{kKbcCommand, 0xD1}, {kKbcData, 0xED}, {kKbcData, 0xDF}}));
+  ASSERT_TRUE(drive(board, {{KbcCommand, 0xD1}, {KbcData, 0xED}, {KbcData, 0xDF}}));
   EXPECT_EQ(board.kbc().outputPort(), 0xED);
   EXPECT_FALSE(board.a20());
 }
@@ -105,9 +105,9 @@ TEST(KeyboardController, AfterD1hTheNextDataByteIsTheOutputPortWhoeverWritesIt) 
 TEST(KeyboardController, KeyPressWaitsInTheOutputBuffer) {
   sim::Board board;
   EXPECT_TRUE(board.kbc().press(0x1E61));  // 'a'
-  EXPECT_NE(board.in(kKbcCommand, 1) & sim::kKbcOutputFull, 0u);
-  EXPECT_EQ(board.in(kKbcData, 1), 0x1Eu);
-  EXPECT_EQ(board.in(kKbcCommand, 1) & sim::kKbcOutputFull, 0u);
+  EXPECT_NE(board.in(KbcCommand, 1) & sim::KbcOutputFull, 0u);
+  EXPECT_EQ(board.in(KbcData, 1), 0x1Eu);
+  EXPECT_EQ(board.in(KbcCommand, 1) & sim::KbcOutputFull, 0u);
   EXPECT_EQ(board.kbc().lastKey(), 0x1E61);
 }
 
@@ -115,11 +115,11 @@ TEST(KeyboardController, AbsentControllerReadsAllBitsSetAndIgnoresWrites) {
   sim::BoardSpec desc;
   desc.kbcPresent = false;
   sim::Board board(desc);
-  EXPECT_FALSE(drive(board, {{kKbcCommand, 0xD1}}));
-  board.out(kKbcCommand, 1, 0xD1);
-  board.out(kKbcData, 1, 0xDF);
-  EXPECT_EQ(board.in(kKbcCommand, 1), 0xFFu);
-  EXPECT_EQ(board.in(kKbcData, 1), 0xFFu);
+  EXPECT_FALSE(drive(board, {{KbcCommand, 0xD1}}));
+  board.out(KbcCommand, 1, 0xD1);
+  board.out(KbcData, 1, 0xDF);
+  EXPECT_EQ(board.in(KbcCommand, 1), 0xFFu);
+  EXPECT_EQ(board.in(KbcData, 1), 0xFFu);
   EXPECT_FALSE(board.a20());
 }
 
@@ -128,16 +128,16 @@ TEST(KeyboardController, A20OffMasksAddressBit20) {
   board.placeBytes(0x000010, std::vector<uint8_t>{0x11});
   board.placeBytes(0x100010, std::vector<uint8_t>{0x22});
   EXPECT_EQ(board.read8(0x100010), 0x11);  // wraps to the first megabyte
-  ASSERT_TRUE(drive(board, {{kKbcCommand, 0xD1}, {kKbcData, 0xDF}}));
+  ASSERT_TRUE(drive(board, {{KbcCommand, 0xD1}, {KbcData, 0xDF}}));
   EXPECT_EQ(board.read8(0x100010), 0x22);
   EXPECT_EQ(board.read8(0x000010), 0x11);
 }
 
 TEST(SystemControlPort, RefreshBitTogglesOnEveryRead) {
   sim::Board board;
-  uint32_t first = board.in(kSystemControlB, 1) & kRefreshToggle;
+  uint32_t first = board.in(SystemControlB, 1) & RefreshToggle;
   for (int i = 0; i < 4; ++i) {
-    uint32_t next = board.in(kSystemControlB, 1) & kRefreshToggle;
+    uint32_t next = board.in(SystemControlB, 1) & RefreshToggle;
     EXPECT_NE(next, first);
     first = next;
   }

@@ -101,10 +101,10 @@ TEST(PciExtendedRegisters, AddressBits27To24NeedAmdFamily10hAndNbCfgBit46) {
     sim::BoardSpec desc;
     desc.cpu.vendor = c.vendor;
     desc.cpu.family = c.family;
-    desc.cpu.msrs[sim::kMsrNbCfg] = 0x10;
+    desc.cpu.msrs[sim::MsrNbCfg] = 0x10;
     desc.pciDevices = {device(0, 1, 0, 9)};
     sim::Board board(desc);
-    if (c.setBit) board.cpu().writeMsr(sim::kMsrNbCfg, board.cpu().msr(sim::kMsrNbCfg) | sim::kNbCfgExtCfg);
+    if (c.setBit) board.cpu().writeMsr(sim::MsrNbCfg, board.cpu().msr(sim::MsrNbCfg) | sim::NbCfgExtCfg);
     board.out(0xCF8, 4, cf8(0, 1, 0, 0x104));
     EXPECT_EQ(board.in(0xCFC, 4), expected(pattern(9), c.seen, 4)) << c.name;
   }
@@ -119,7 +119,7 @@ TEST(PciFamily10h, BoardShowsNorthbridgeAtDevice18h) {
   EXPECT_EQ(board.in(0xCFC, 4), 0x12001022u);
   board.out(0xCF8, 4, cf8(0, 0x18, 0, 0x0E));
   EXPECT_NE(board.in(0xCFE, 1) & 0x80, 0u);  // multi-function
-  EXPECT_TRUE(board.cpu().hasMsr(sim::kMsrNbCfg));
+  EXPECT_TRUE(board.cpu().hasMsr(sim::MsrNbCfg));
   sim::Board intel;  // default board: nothing at 18h
   intel.out(0xCF8, 4, cf8(0, 0x18, 0, 0));
   EXPECT_EQ(intel.in(0xCFC, 4), 0xFFFFFFFFu);

@@ -20,8 +20,8 @@ using pcsimtest::Result;
 using pcsimtest::Workspace;
 using simtest::record;
 
-const std::string kBoards = std::string(PENNARO_SOURCE_DIR) + "/boards/";
-const std::string kDemo = kBoards + "demo.toml";
+const std::string Boards = std::string(PENNARO_SOURCE_DIR) + "/boards/";
+const std::string Demo = Boards + "demo.toml";
 
 sim::Board boardFrom(const std::string& file) {
   sim::BoardSpec desc;
@@ -33,7 +33,7 @@ sim::Board boardFrom(const std::string& file) {
 TEST(PcsimConsole, RoutesStayApartAndTheExitCodeComesBack) {
   Workspace w;
   w.putProgram("HELLO.EXE", "HELLO.EXE");
-  Result r = w.run(kDemo, {}, "C:\\HELLO.EXE");
+  Result r = w.run(Demo, {}, "C:\\HELLO.EXE");
   EXPECT_EQ(r.status, 7);
   EXPECT_EQ(r.report["exitCode"], 7);
   EXPECT_EQ(r.report["stdout"], "hello");
@@ -42,7 +42,7 @@ TEST(PcsimConsole, RoutesStayApartAndTheExitCodeComesBack) {
   EXPECT_EQ(r.report["dosCalls"], 2);
   EXPECT_NE(r.out.find("hello"), std::string::npos);  // pcsim shows both routes
   EXPECT_NE(r.out.find("XXok"), std::string::npos);
-  Result again = w.run(kDemo, {"--quiet"}, "C:\\hello.exe");  // names without regard to case
+  Result again = w.run(Demo, {"--quiet"}, "C:\\hello.exe");  // names without regard to case
   EXPECT_EQ(again.out, "");
   EXPECT_GT(r.report["instructions"].get<uint64_t>(), 0u);
   EXPECT_EQ(again.report["instructions"], r.report["instructions"]);  // the count does not drift
@@ -51,7 +51,7 @@ TEST(PcsimConsole, RoutesStayApartAndTheExitCodeComesBack) {
 TEST(PcsimProgram, EnvironmentAndCommandTailAsDosGivesThem) {
   Workspace w;
   w.putProgram("ENV.EXE", "TOOLS\\ENV.EXE");
-  Result r = w.run(kDemo, {"--quiet"}, "C:\\TOOLS\\env.exe", {"/C", "/x"});
+  Result r = w.run(Demo, {"--quiet"}, "C:\\TOOLS\\env.exe", {"/C", "/x"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(splitLines(r.report["stdout"]), (std::vector<std::string>{" /C /x", "00000001", "C:\\TOOLS\\ENV.EXE"}));
 }
@@ -60,7 +60,7 @@ TEST(PcsimProgram, EnvironmentAndCommandTailAsDosGivesThem) {
 // step fails as a real machine would (or, for A20, is caught where a real
 // machine would quietly read the wrong megabyte).
 TEST(PcsimBigRealMode, FlatSegmentA20AndTheirOmissions) {
-  sim::Board demo = boardFrom(kDemo);
+  sim::Board demo = boardFrom(Demo);
   struct Case {
     const char* program;
     int status;
@@ -74,7 +74,7 @@ TEST(PcsimBigRealMode, FlatSegmentA20AndTheirOmissions) {
   for (const Case& c : cases) {
     Workspace w;
     w.putProgram(c.program, c.program);
-    Result r = w.run(kDemo, {"--quiet"}, std::string("C:\\") + c.program);
+    Result r = w.run(Demo, {"--quiet"}, std::string("C:\\") + c.program);
     EXPECT_EQ(r.status, c.status) << c.program;
     EXPECT_EQ(splitLines(r.report["stdout"]), c.out) << c.program;
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.program << ": " << r.err;
@@ -89,14 +89,14 @@ TEST(PcsimBigRealMode, FlatSegmentA20AndTheirOmissions) {
 // limits behind: a flat read after a DOS read faults there, not on the
 // demo board.
 TEST(PcsimBigRealMode, FlatReadAfterADosReadOnABoardWhoseCacheResetsLimits) {
-  sim::Board demo = boardFrom(kDemo);
+  sim::Board demo = boardFrom(Demo);
   Workspace w;
   w.putProgram("DOSREAD.EXE", "DOSREAD.EXE");
   w.putBytes("DATA.TXT", {'d', 'a', 't', 'a'});
-  Result plain = w.run(kDemo, {"--quiet"}, "C:\\DOSREAD.EXE");
+  Result plain = w.run(Demo, {"--quiet"}, "C:\\DOSREAD.EXE");
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(splitLines(plain.report["stdout"]).size(), 4u);
-  Result cached = w.run(kBoards + "block-move.toml", {"--quiet"}, "C:\\DOSREAD.EXE");
+  Result cached = w.run(Boards + "block-move.toml", {"--quiet"}, "C:\\DOSREAD.EXE");
   EXPECT_EQ(cached.status, 2);
   EXPECT_TRUE(splitLines(cached.report["stdout"]).empty());
   EXPECT_NE(cached.err.find("beyond the segment limit 0000FFFFh"), std::string::npos) << cached.err;
@@ -108,10 +108,10 @@ TEST(PcsimBigRealMode, FlatReadAfterADosReadOnABoardWhoseCacheResetsLimits) {
 // before each byte, enough for the sample's 20000; a controller slower than
 // that still has the D1h when the output-port byte comes, and loses it.
 TEST(PcsimBigRealMode, SlowKeyboardControllerLosesTheByteOfAnImpatientProgram) {
-  sim::Board demo = boardFrom(kDemo);
+  sim::Board demo = boardFrom(Demo);
   Workspace w;
   w.putProgram("BIGREAL.EXE", "BIGREAL.EXE");
-  Result slow = w.run(kBoards + "slow-kbc.toml", {"--quiet"}, "C:\\BIGREAL.EXE");
+  Result slow = w.run(Boards + "slow-kbc.toml", {"--quiet"}, "C:\\BIGREAL.EXE");
   EXPECT_EQ(slow.status, 0) << slow.err;
   EXPECT_EQ(slow.report["kbcWritesWhileBusy"], 0);
   std::string slower = w.writeBoard("[firmware]\nmodel = \"DEMO-BOARD\"\n[pci]\necam_base = 0xE0000000\n"
@@ -186,7 +186,7 @@ TEST(PcsimDos, NamesAndDrivesAsMsDosTakesThem) {
     testsupport::writeBytes(d + "/longername.txt", {'x'});
     std::vector<std::string> options = {"--quiet", "--drive", "D=" + d};
     options.insert(options.end(), c.options.begin(), c.options.end());
-    Result r = w.run(kDemo, options, "C:\\NAMES.EXE");
+    Result r = w.run(Demo, options, "C:\\NAMES.EXE");
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
     std::vector<std::string> want = onC;
     for (const auto& [at, value] : c.differences) want[at] = value;
@@ -203,7 +203,7 @@ TEST(PcsimDos, CharacterDevicesAsDosWithoutTheHardware) {
   Workspace w;
   w.putProgram("DEVICES.EXE", "DEVICES.EXE");
   w.putBytes("TOOLS\\KEEP", {});
-  Result r = w.run(kDemo, {"--quiet", "--keys", "fri"}, "C:\\DEVICES.EXE");
+  Result r = w.run(Demo, {"--quiet", "--keys", "fri"}, "C:\\DEVICES.EXE");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(splitLines(r.report["stdout"]),
             (std::vector<std::string>{"00000005", "00000009",              // TOOLS\con.txt: 9 bytes to the screen
@@ -217,10 +217,10 @@ TEST(PcsimDos, CharacterDevicesAsDosWithoutTheHardware) {
   EXPECT_FALSE(w.exists("NUL.DAT"));
   EXPECT_FALSE(w.exists("TOOLS\\CON.TXT"));
 
-  Result abort = w.run(kDemo, {"--quiet", "--keys", "a"}, "C:\\DEVICES.EXE");  // Abort ends the program
+  Result abort = w.run(Demo, {"--quiet", "--keys", "a"}, "C:\\DEVICES.EXE");  // Abort ends the program
   EXPECT_EQ(abort.status, 0) << abort.err;
   EXPECT_EQ(splitLines(abort.report["stdout"]).size(), 7u);
-  Result noKey = w.run(kDemo, {"--quiet"}, "C:\\DEVICES.EXE");
+  Result noKey = w.run(Demo, {"--quiet"}, "C:\\DEVICES.EXE");
   EXPECT_EQ(noKey.status, 2);
   EXPECT_NE(noKey.err.find("critical-error prompt"), std::string::npos) << noKey.err;
 }
@@ -248,7 +248,7 @@ TEST(PcsimDos, CurrentDriveAndDuplicatedHandles) {
     std::filesystem::create_directories(d);
     std::vector<std::string> options = {"--quiet", "--drive", "D=" + d};
     options.insert(options.end(), c.options.begin(), c.options.end());
-    Result r = w.run(kDemo, options, "C:\\HANDLES.EXE");
+    Result r = w.run(Demo, options, "C:\\HANDLES.EXE");
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
     std::vector<std::string> out = splitLines(c.redirected ? testsupport::readText(w.hostPath("LOG.TXT"))
                                                            : r.report["stdout"].get<std::string>());
@@ -268,14 +268,14 @@ TEST(PcsimInterrupts, TimerTicksThroughTheVectorTableAndNeverInProtectedMode) {
   Workspace w;
   w.putProgram("IRQ.EXE", "IRQ.EXE");
   w.putProgram("STIPM.EXE", "STIPM.EXE");
-  Result r = w.run(kDemo, {"--quiet"}, "C:\\IRQ.EXE");
+  Result r = w.run(Demo, {"--quiet"}, "C:\\IRQ.EXE");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(splitLines(r.report["stdout"]), (std::vector<std::string>{"00000001", "00000001", "00000002"}));
   EXPECT_EQ(r.report["interrupts"]["timer"], 2);  // two periods passed with interrupts off: one tick kept
   EXPECT_EQ(r.report["interrupts"]["keyboard"], 0);
   EXPECT_EQ(r.report["biosInstructions"], 2 * 13);  // INT 08h's handler; the program's INT 1Ch counts as its own
 
-  Result pm = w.run(kDemo, {"--quiet"}, "C:\\STIPM.EXE");
+  Result pm = w.run(Demo, {"--quiet"}, "C:\\STIPM.EXE");
   EXPECT_EQ(pm.status, 2);
   EXPECT_NE(pm.err.find("hardware interrupt in protected mode at "), std::string::npos) << pm.err;
   EXPECT_NE(pm.err.find("and al, 0xfe"), std::string::npos) << pm.err;  // STI holds it back for one instruction
@@ -294,7 +294,7 @@ TEST(PcsimInterrupts, TimerTicksThroughTheVectorTableAndNeverInProtectedMode) {
 TEST(PcsimKeyboard, BufferFirstThenTypedKeysThenAHarnessError) {
   Workspace w;
   w.putProgram("KEYS.EXE", "KEYS.EXE");
-  Result r = w.run(kDemo, {"--quiet", "--keys", "a\\r"}, "C:\\KEYS.EXE");
+  Result r = w.run(Demo, {"--quiet", "--keys", "a\\r"}, "C:\\KEYS.EXE");
   EXPECT_EQ(splitLines(r.report["stdout"]),
             (std::vector<std::string>{"00001e61", "00001e61", "00000000", "00003b00", "00001c0d"}));
   EXPECT_EQ(r.status, 2);
@@ -308,22 +308,22 @@ TEST(PcsimKeyboard, BufferFirstThenTypedKeysThenAHarnessError) {
 }
 
 TEST(PcsimProcessor, ModelSpecificRegistersAndCpuidComeFromTheBoard) {
-  sim::Board amd = boardFrom(kBoards + "amd-family10h.toml");
-  uint64_t nbCfg = amd.cpu().msr(sim::kMsrNbCfg);
+  sim::Board amd = boardFrom(Boards + "amd-family10h.toml");
+  uint64_t nbCfg = amd.cpu().msr(sim::MsrNbCfg);
   uint32_t vendor;
   std::memcpy(&vendor, amd.cpu().desc().vendor.data(), 4);
   Workspace w;
   w.putProgram("MSR.EXE", "MSR.EXE");
-  Result r = w.run(kBoards + "amd-family10h.toml", {"--quiet"}, "C:\\MSR.EXE");
+  Result r = w.run(Boards + "amd-family10h.toml", {"--quiet"}, "C:\\MSR.EXE");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(splitLines(r.report["stdout"]),
             (std::vector<std::string>{hex8(uint32_t(nbCfg)), hex8(uint32_t(nbCfg >> 32)), hex8(uint32_t(nbCfg)),
                                       hex8(uint32_t(nbCfg >> 32) | 0x4000), hex8(vendor),
                                       hex8(amd.cpu().cpuid(1).eax)}));
   ASSERT_EQ(r.report["msrAccesses"].size(), 3u);
-  EXPECT_EQ(r.report["msrAccesses"][1]["value"], nbCfg | sim::kNbCfgExtCfg);
+  EXPECT_EQ(r.report["msrAccesses"][1]["value"], nbCfg | sim::NbCfgExtCfg);
 
-  Result intel = w.run(kDemo, {"--quiet"}, "C:\\MSR.EXE");  // no such register there
+  Result intel = w.run(Demo, {"--quiet"}, "C:\\MSR.EXE");  // no such register there
   EXPECT_EQ(intel.status, 2);
   EXPECT_NE(intel.err.find("RDMSR of absent register C001001Fh"), std::string::npos) << intel.err;
 }
@@ -340,21 +340,21 @@ TEST(PcsimHarness, FaultsAndMistakesEndWithStatus2AndOneLine) {
     const char* program;
     std::vector<const char*> errorParts;
   } cases[] = {
-      {"486 instruction", kDemo, {}, "C:\\BAD386.EXE", {"386 lacks", "bswap eax", ":0006 ("}},
-      {"instruction limit", kDemo, {"--max-instructions", "1000"}, "C:\\SPIN.EXE", {"limit of 1000", "jmp"}},
-      {"program not on the drive", kDemo, {}, "C:\\NONE.EXE", {"not on the drive"}},
+      {"486 instruction", Demo, {}, "C:\\BAD386.EXE", {"386 lacks", "bswap eax", ":0006 ("}},
+      {"instruction limit", Demo, {"--max-instructions", "1000"}, "C:\\SPIN.EXE", {"limit of 1000", "jmp"}},
+      {"program not on the drive", Demo, {}, "C:\\NONE.EXE", {"not on the drive"}},
       {"bad board file", badBoard, {}, "C:\\SPIN.EXE", {"smi.handler"}},
-      {"unknown option", kDemo, {"--turbo", "1"}, "C:\\SPIN.EXE", {"not expected", "--turbo", "see pcsim --help"}},
-      {"drive C: twice", kDemo, {"--drive", "C=/tmp"}, "C:\\SPIN.EXE", {"drive C: twice"}},
-      {"current drive not given", kDemo, {"--current-drive", "E"}, "C:\\SPIN.EXE", {"current drive E:"}},
-      {"current drive no letter", kDemo, {"--current-drive", "EF"}, "C:\\SPIN.EXE", {"wants a drive letter"}},
+      {"unknown option", Demo, {"--turbo", "1"}, "C:\\SPIN.EXE", {"not expected", "--turbo", "see pcsim --help"}},
+      {"drive C: twice", Demo, {"--drive", "C=/tmp"}, "C:\\SPIN.EXE", {"drive C: twice"}},
+      {"current drive not given", Demo, {"--current-drive", "E"}, "C:\\SPIN.EXE", {"current drive E:"}},
+      {"current drive no letter", Demo, {"--current-drive", "EF"}, "C:\\SPIN.EXE", {"wants a drive letter"}},
   };
   for (const Case& c : cases) {
     Result r = w.run(c.board, c.options, c.program);
     EXPECT_EQ(r.status, 2) << c.name;
     for (const char* part : c.errorParts) EXPECT_NE(r.err.find(part), std::string::npos) << c.name << ": " << r.err;
   }
-  Result spin = w.run(kDemo, {"--max-instructions", "1000"}, "C:\\SPIN.EXE");
+  Result spin = w.run(Demo, {"--max-instructions", "1000"}, "C:\\SPIN.EXE");
   EXPECT_EQ(spin.report["instructions"], 1000);
   EXPECT_EQ(spin.report["exitCode"], nullptr);
 }
@@ -367,7 +367,7 @@ TEST(PcsimHarness, TheReportIsThisRunsAndUnwritablePathsStopTheRunFirst) {
   w.putProgram("SMI.EXE", "SMI.EXE");
   std::string report = w.dir() + "/report.json";
   testsupport::writeText(report, "{\"exitCode\": 0}");
-  Result early = w.run(kDemo, {"--report", report}, "C:\\NONE.EXE");
+  Result early = w.run(Demo, {"--report", report}, "C:\\NONE.EXE");
   EXPECT_EQ(early.status, 2);
   nlohmann::json stopped = nlohmann::json::parse(testsupport::readText(report));
   EXPECT_EQ(stopped["started"], false);
@@ -387,12 +387,12 @@ TEST(PcsimHarness, TheReportIsThisRunsAndUnwritablePathsStopTheRunFirst) {
   for (const Case& c : cases) {
     std::vector<std::string> options = {"--quiet", "--keys", "x", "--nvram", nvram};
     options.insert(options.end(), c.options.begin(), c.options.end());
-    Result r = w.run(kDemo, options, "C:\\SMI.EXE");
+    Result r = w.run(Demo, options, "C:\\SMI.EXE");
     EXPECT_EQ(r.status, 2) << c.name;
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.name << ": " << r.err;
     EXPECT_FALSE(std::filesystem::exists(nvram)) << c.name << ": the program ran";
   }
-  Result ran = w.run(kDemo, {"--quiet", "--keys", "x", "--nvram", nvram}, "C:\\SMI.EXE");
+  Result ran = w.run(Demo, {"--quiet", "--keys", "x", "--nvram", nvram}, "C:\\SMI.EXE");
   EXPECT_EQ(ran.status, 100) << ran.err;
   EXPECT_EQ(ran.report["started"], true);
   EXPECT_TRUE(std::filesystem::exists(nvram));
@@ -416,7 +416,7 @@ struct Restart : ::testing::Test {
 };
 
 TEST_F(Restart, SmiPauseRestartAndTheNextStart) {
-  Result r = w.run(kDemo, {"--quiet", "--keys", "x", "--nvram", nvram}, "C:\\SMI.EXE");
+  Result r = w.run(Demo, {"--quiet", "--keys", "x", "--nvram", nvram}, "C:\\SMI.EXE");
   EXPECT_EQ(r.status, 100) << r.err;
   EXPECT_EQ(r.report["exitCode"], nullptr);
   EXPECT_EQ(r.report["restart"]["resetFlag"], 0x1234);
@@ -440,7 +440,7 @@ TEST_F(Restart, SmiPauseRestartAndTheNextStart) {
   EXPECT_EQ(r.report["update"]["flags"], 1);
   EXPECT_EQ(r.report["firmware"]["version"], "P2.10");
 
-  Result next = w.run(kDemo, {"--quiet", "--nvram", nvram}, "C:\\ENV.EXE");
+  Result next = w.run(Demo, {"--quiet", "--nvram", nvram}, "C:\\ENV.EXE");
   EXPECT_EQ(next.status, 0);
   EXPECT_TRUE(next.report["variables"].empty());  // the update facility took the request up
   EXPECT_EQ(next.report["firmware"]["version"], "P2.10");
@@ -451,15 +451,15 @@ TEST_F(Restart, SmiPauseRestartAndTheNextStart) {
 // included, and the pause it starts write into the file; nothing reaches
 // the console's standard output.
 TEST_F(Restart, StandardOutputRedirectedIntoAFileOfADrive) {
-  Result r = w.run(kDemo, {"--quiet", "--keys", "x", "--stdout", "C:\\LOG.TXT"}, "C:\\SMI.EXE");
+  Result r = w.run(Demo, {"--quiet", "--keys", "x", "--stdout", "C:\\LOG.TXT"}, "C:\\SMI.EXE");
   EXPECT_EQ(r.status, 100) << r.err;
   EXPECT_EQ(r.report["stdout"], "");
   EXPECT_EQ(testsupport::readText(w.hostPath("LOG.TXT")),
             "00000000\r\nPress any key to continue . . .\r\n00000000\r\n00000000\r\n");
-  Result bad = w.run(kDemo, {"--quiet", "--stdout", "C:\\NODIR\\LOG.TXT"}, "C:\\SMI.EXE");
+  Result bad = w.run(Demo, {"--quiet", "--stdout", "C:\\NODIR\\LOG.TXT"}, "C:\\SMI.EXE");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("File creation error"), std::string::npos) << bad.err;
-  Result nul = w.run(kDemo, {"--quiet", "--keys", "x", "--stdout", "NUL"}, "C:\\SMI.EXE");
+  Result nul = w.run(Demo, {"--quiet", "--keys", "x", "--stdout", "NUL"}, "C:\\SMI.EXE");
   EXPECT_EQ(nul.status, 100) << nul.err;
   EXPECT_EQ(nul.report["stdout"], "");
 }
@@ -481,27 +481,27 @@ TEST_F(Restart, HandlerThatDoesNotStoreLeavesNothingToUpdate) {
 }
 
 TEST_F(Restart, PauseWithoutAKeyIsAHarnessError) {
-  Result r = w.run(kDemo, {"--quiet", "--nvram", nvram}, "C:\\SMI.EXE");
+  Result r = w.run(Demo, {"--quiet", "--nvram", nvram}, "C:\\SMI.EXE");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("\"pause\" waits for a key"), std::string::npos) << r.err;
   EXPECT_EQ(r.report["restart"], nullptr);
 }
 
 #ifdef PENNARO_DOS_DIR
-const std::string kDosDir = PENNARO_DOS_DIR;
+const std::string DosDir = PENNARO_DOS_DIR;
 
 TEST(PcsimDosBuild, SelfTestPasses) {
   Workspace w;
-  w.putFile(kDosDir + "/DOSTEST.EXE", "DOSTEST.EXE");
-  Result r = w.run(kDemo, {"--quiet"}, "C:\\DOSTEST.EXE", {"alpha", "/B"});
+  w.putFile(DosDir + "/DOSTEST.EXE", "DOSTEST.EXE");
+  Result r = w.run(Demo, {"--quiet"}, "C:\\DOSTEST.EXE", {"alpha", "/B"});
   EXPECT_EQ(r.status, 0) << r.report["stdout"] << r.err;
   EXPECT_NE(r.report["stdout"].get<std::string>().find("selftest: all groups passed"), std::string::npos);
 }
 
 TEST(PcsimDosBuild, PennaroRefusesABoardWithoutRecord) {
   Workspace w;
-  w.putFile(kDosDir + "/PENNARO.EXE", "PENNARO.EXE");
-  Result r = w.run(kBoards + "no-record.toml", {"--quiet"}, "C:\\PENNARO.EXE");
+  w.putFile(DosDir + "/PENNARO.EXE", "PENNARO.EXE");
+  Result r = w.run(Boards + "no-record.toml", {"--quiet"}, "C:\\PENNARO.EXE");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.report["exitCode"], 1);
   EXPECT_NE(r.report["console"].get<std::string>().find("This utility is not for this platform!"), std::string::npos);
@@ -518,17 +518,17 @@ TEST(PcsimDosBuild, ShippedFileUpdatesTheDemoBoard) {
   testsupport::ProgramRun made = testsupport::makeImage(PENNARO_PACK, image, {"DEMO-BOARD", "P2.10"});
   ASSERT_EQ(made.exitCode, 0) << made.err;
   testsupport::ProgramRun packed =
-      testsupport::packShipped(PENNARO_PACK, kDosDir + "/PENNARO.EXE", image, "NEWBIOS", shipped);
+      testsupport::packShipped(PENNARO_PACK, DosDir + "/PENNARO.EXE", image, "NEWBIOS", shipped);
   ASSERT_EQ(packed.exitCode, 0) << packed.err;
   w.putFile(shipped, "TOOLS\\UPDATE.EXE");
   std::string nvram = w.dir() + "/nvram.json";
-  Result r = w.run(kDemo, {"--quiet", "--keys", "x", "--nvram", nvram}, "C:\\TOOLS\\UPDATE.EXE");
+  Result r = w.run(Demo, {"--quiet", "--keys", "x", "--nvram", nvram}, "C:\\TOOLS\\UPDATE.EXE");
   EXPECT_EQ(r.status, 100) << r.report["stdout"] << r.err;
   EXPECT_TRUE(w.exists("NEWBIOS.EXE"));
   EXPECT_EQ(r.report["update"]["applied"], true) << r.report["update"];
   EXPECT_EQ(r.report["update"]["path"], "\\NEWBIOS.EXE");
   EXPECT_EQ(r.report["firmware"]["version"], "P2.10");
-  Result again = w.run(kDemo, {"--quiet", "--nvram", nvram}, "C:\\TOOLS\\UPDATE.EXE", {"/C"});
+  Result again = w.run(Demo, {"--quiet", "--nvram", nvram}, "C:\\TOOLS\\UPDATE.EXE", {"/C"});
   EXPECT_EQ(again.report["firmware"]["version"], "P2.10");
 }
 #endif

@@ -14,10 +14,10 @@ namespace {
 
 using simtest::record;
 
-const sim::Guid kUpdateGuid = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
+const sim::Guid UpdateGuid = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
                                0x8E, 0x63, 0x2A, 0x1C, 0x9F, 0x07, 0xD4, 0xB2};
-constexpr uint32_t kImageOffset = 0x300;  // where the image begins in the file
-constexpr uint32_t kRecordInImage = 0x80;
+const uint32_t ImageOffset = 0x300;  // where the image begins in the file
+const uint32_t RecordInImage = 0x80;
 
 std::vector<uint8_t> request(const std::u16string& path, uint32_t placeOffset, uint8_t kind = 2, int sizeSkew = 0) {
   std::vector<uint8_t> d = {kind,
@@ -37,7 +37,7 @@ struct Update : ::testing::Test {
   testsupport::TempFolder folder{"pennaro-update"};
   sim::BoardSpec desc;
   std::vector<uint8_t> image = record("DEMO-BOARD", "P2.10B");
-  std::vector<uint8_t> loadImage = std::vector<uint8_t>(kImageOffset, 0x90);
+  std::vector<uint8_t> loadImage = std::vector<uint8_t>(ImageOffset, 0x90);
 
   std::string drive() const { return folder.path() + "/drive"; }
 
@@ -51,13 +51,13 @@ struct Update : ::testing::Test {
   void writeShipped(const std::string& name) {
     std::vector<uint8_t> file = loadImage;
     std::vector<uint8_t> img(0x400, 0x5A);
-    std::memcpy(img.data() + kRecordInImage, image.data(), image.size());
+    std::memcpy(img.data() + RecordInImage, image.data(), image.size());
     file.insert(file.end(), img.begin(), img.end());
     testsupport::writeBytes(drive() + "/" + name, file);
   }
 
   sim::UpdateResult restartWith(sim::Board& board, const std::vector<uint8_t>& data) {
-    board.variables().set(sim::Variable{u"KovLumUtility", kUpdateGuid, 7, data});
+    board.variables().set(sim::Variable{u"KovLumUtility", UpdateGuid, 7, data});
     board.write8(0x472, 0x34);
     board.write8(0x473, 0x12);
     board.warmRestart(drive());
@@ -71,16 +71,16 @@ TEST_F(Update, GoodRequestFlashesTheImageRecordForTheNextStart) {
   writeShipped("update.exe");  // names match without regard to case
   {
     sim::Board board(desc);
-    sim::UpdateResult u = restartWith(board, request(u"\\UPDATE.EXE", kImageOffset));
+    sim::UpdateResult u = restartWith(board, request(u"\\UPDATE.EXE", ImageOffset));
     EXPECT_EQ(board.restart()->resetFlag, 0x1234);
     EXPECT_TRUE(u.applied) << u.reason;
     EXPECT_EQ(u.path, "\\UPDATE.EXE");
-    EXPECT_EQ(u.placeOffset, kImageOffset);
+    EXPECT_EQ(u.placeOffset, ImageOffset);
     EXPECT_EQ(u.flags, 0x000B);
     EXPECT_EQ(u.newVersion, "P2.10B");
     ASSERT_TRUE(board.firmwareRecord().has_value());
     EXPECT_EQ(sim::recordVersion(*board.firmwareRecord()), "P2.10B");
-    EXPECT_EQ(board.variables().find(u"KovLumUtility", kUpdateGuid), nullptr);
+    EXPECT_EQ(board.variables().find(u"KovLumUtility", UpdateGuid), nullptr);
     ASSERT_EQ(board.variablesLeft().size(), 1u);  // what the program left, for the report
     EXPECT_EQ(board.variablesLeft()[0].name, u"KovLumUtility");
   }
@@ -97,13 +97,13 @@ TEST_F(Update, RecordBeforeThePlaceOffsetIsNotTheImage) {
   std::memcpy(loadImage.data() + 0x40, decoy.data(), decoy.size());
   writeShipped("UPDATE.EXE");
   sim::Board board(desc);
-  sim::UpdateResult u = restartWith(board, request(u"\\UPDATE.EXE", kImageOffset));
+  sim::UpdateResult u = restartWith(board, request(u"\\UPDATE.EXE", ImageOffset));
   EXPECT_TRUE(u.applied) << u.reason;
   EXPECT_EQ(u.newVersion, "P2.10B");
 }
 
 TEST_F(Update, BadRequestsAreRefusedAndNothingIsFlashed) {
-  std::vector<uint8_t> oddPath = request(u"\\UPDATE.EXE", kImageOffset, 2, 1);
+  std::vector<uint8_t> oddPath = request(u"\\UPDATE.EXE", ImageOffset, 2, 1);
   oddPath.push_back('X');
   struct Case {
     const char* name;
@@ -113,18 +113,18 @@ TEST_F(Update, BadRequestsAreRefusedAndNothingIsFlashed) {
     bool withRecord;
     const char* reasonPart;
   } cases[] = {
-      {"kind 1", request(u"\\UPDATE.EXE", kImageOffset, 1), "DEMO-BOARD", false, true, "kind"},
-      {"TotalSize off by one", request(u"\\UPDATE.EXE", kImageOffset, 2, 1), "DEMO-BOARD", false, true, "TotalSize"},
+      {"kind 1", request(u"\\UPDATE.EXE", ImageOffset, 1), "DEMO-BOARD", false, true, "kind"},
+      {"TotalSize off by one", request(u"\\UPDATE.EXE", ImageOffset, 2, 1), "DEMO-BOARD", false, true, "TotalSize"},
       {"half a UTF-16 character", oddPath, "DEMO-BOARD", false, true, "UTF-16"},
-      {"character beyond ASCII", request(u"\\UPD\u0141TE.EXE", kImageOffset), "DEMO-BOARD", false, true, "printable"},
-      {"no leading backslash", request(u"UPDATE.EXE", kImageOffset), "DEMO-BOARD", false, true, "begin"},
-      {"missing file", request(u"\\NONE.EXE", kImageOffset), "DEMO-BOARD", false, true, "not found"},
+      {"character beyond ASCII", request(u"\\UPD\u0141TE.EXE", ImageOffset), "DEMO-BOARD", false, true, "printable"},
+      {"no leading backslash", request(u"UPDATE.EXE", ImageOffset), "DEMO-BOARD", false, true, "begin"},
+      {"missing file", request(u"\\NONE.EXE", ImageOffset), "DEMO-BOARD", false, true, "not found"},
       {"offset beyond the file", request(u"\\UPDATE.EXE", 0x10000), "DEMO-BOARD", false, true, "beyond"},
-      {"offset behind the record", request(u"\\UPDATE.EXE", kImageOffset + kRecordInImage + 1), "DEMO-BOARD", false,
+      {"offset behind the record", request(u"\\UPDATE.EXE", ImageOffset + RecordInImage + 1), "DEMO-BOARD", false,
        true, "no firmware record"},
-      {"bad check sum", request(u"\\UPDATE.EXE", kImageOffset), "DEMO-BOARD", true, true, "check sum"},
-      {"other model", request(u"\\UPDATE.EXE", kImageOffset), "OTHER-BOARD", false, true, "model"},
-      {"board without a record", request(u"\\UPDATE.EXE", kImageOffset), "DEMO-BOARD", false, false, "no firmware"},
+      {"bad check sum", request(u"\\UPDATE.EXE", ImageOffset), "DEMO-BOARD", true, true, "check sum"},
+      {"other model", request(u"\\UPDATE.EXE", ImageOffset), "OTHER-BOARD", false, true, "model"},
+      {"board without a record", request(u"\\UPDATE.EXE", ImageOffset), "DEMO-BOARD", false, false, "no firmware"},
       {"shorter than the header", {2, 0, 0, 5, 0}, "DEMO-BOARD", false, true, "header"},
   };
   for (const Case& c : cases) {
@@ -142,7 +142,7 @@ TEST_F(Update, BadRequestsAreRefusedAndNothingIsFlashed) {
       ASSERT_TRUE(board.firmwareRecord().has_value()) << c.name;
       EXPECT_EQ(sim::recordVersion(*board.firmwareRecord()), "P2.05") << c.name;
     }
-    EXPECT_EQ(board.variables().find(u"KovLumUtility", kUpdateGuid), nullptr) << c.name;
+    EXPECT_EQ(board.variables().find(u"KovLumUtility", UpdateGuid), nullptr) << c.name;
   }
 }
 

@@ -35,19 +35,19 @@ inline uint32_t flatRead32(uint32_t address) {
 inline void flatWrite8(uint32_t address, uint8_t value) {
   uint16_t saved = x86::getfs();
   x86::setfs(0);
-  x86::wrfs8(value, address);
+  x86::wrfs8(address, value);
   x86::setfs(saved);
 }
 inline void flatWrite16(uint32_t address, uint16_t value) {
   uint16_t saved = x86::getfs();
   x86::setfs(0);
-  x86::wrfs16(value, address);
+  x86::wrfs16(address, value);
   x86::setfs(saved);
 }
 inline void flatWrite32(uint32_t address, uint32_t value) {
   uint16_t saved = x86::getfs();
   x86::setfs(0);
-  x86::wrfs32(value, address);
+  x86::wrfs32(address, value);
   x86::setfs(saved);
 }
 

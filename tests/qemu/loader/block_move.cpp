@@ -75,7 +75,7 @@ bool moveWords(uint32_t from, uint32_t to, uint16_t words) {
   bool a20 = a20On();
   biosCall(0x15, &r);
   if (a20 && !a20On())
-    x86::outb(static_cast<uint8_t>((x86::inb(FastGate) & ~FastGateReset) | FastGateA20), FastGate);
+    x86::outb(FastGate, static_cast<uint8_t>((x86::inb(FastGate) & ~FastGateReset) | FastGateA20));
   return !r.carry() && r.ah == 0;
 }
 

@@ -20,7 +20,7 @@ struct PortSink : rt::Sink {
 
 }  // namespace
 
-void put(uint16_t port, char c) { x86::outb(static_cast<uint8_t>(c), port); }
+void put(uint16_t port, char c) { x86::outb(port, static_cast<uint8_t>(c)); }
 
 void write(uint16_t port, const char* text) {
   for (; *text != 0; ++text) put(port, *text);
@@ -40,7 +40,7 @@ void log(const char* format, ...) {
 }
 
 void exitMachine(uint8_t value) {
-  x86::outb(value, ExitPort);
+  x86::outb(ExitPort, value);
   far::halt();
 }
 
