@@ -47,7 +47,7 @@ TEST_F(PackTool, ShippedFileIsProgramThenPlaceOffsetThenImage) {
   Bytes placeOffset = imagetest::placeOffsetBytes(LoadSize + 23, "NEWBIOS");
   EXPECT_EQ(testsupport::readBytes(dir_ + "OUT.EXE"),
             concat({imagetest::loadImage(LoadSize, "TESTMODEL"), placeOffset, image_}));
-  for (const char* fragment : {"load image 1000 bytes", "at offset 1000, 23 bytes: Value 1023 (000003FFh)",
+  for (const char* fragment : {"1000 bytes (MZ header 32, load image 968)", "at offset 1000, 23 bytes: Value 1023 (000003FFh)",
                                "ImageName NEWBIOS", "at offset 1023, 3164 bytes", "at image offset 3000",
                                "model \"TESTMODEL\", version P2.05, date 2016/03/09, min version 2.00",
                                "4187 bytes"})
@@ -78,7 +78,7 @@ TEST_F(PackTool, Refusals) {
   const Case cases[] = {
       {args("NOTMZ.EXE", "BIOS.BIN", "NEW"), "not an MZ executable"},
       {args("APPENDED.EXE", "BIOS.BIN", "NEW"), "already carries 10 bytes of appended data"},
-      {args("SHORT.EXE", "BIOS.BIN", "NEW"), "shorter than the load image of 1000 bytes"},
+      {args("SHORT.EXE", "BIOS.BIN", "NEW"), "shorter than the 1000 bytes that its MZ header declares"},
       {args("BIOS.BIN", "BIOS.BIN", "NEW"), "not an MZ executable"},
       {args("PENNARO.EXE", "BADSUM.BIN", "NEW"), "holds no valid firmware information record"},
       {args("PENNARO.EXE", "CUT.BIN", "NEW"), "holds no valid firmware information record"},

@@ -200,7 +200,7 @@ TEST_F(Verify, ListShowsTheProgramsMarkersAsItsOwn) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // The load image carries a record-shaped marker at 32; the image's record
   // lies at 4023 (00000FB7h).
-  for (const char* line : {"00000000h  MZ executable, load image of 1000 bytes\n",
+  for (const char* line : {"00000000h  MZ executable of 1000 bytes (header 32, load image 968)\n",
                            "00000020h  in the program's load image: its marker text, not a record\n",
                            "000003E8h  Place_Offset  Value 1023 (000003FFh), ImageName \"NEWBIOS\"\n",
                            "           ok    Value: 1023 (000003FFh): where the image begins, inside the file\n",

@@ -51,7 +51,8 @@ int listRecords(const std::string& path, uint32_t base, std::ostream& out, std::
   ShippedFacts facts;
   bool placeOffsetListed = true;
   if (program) {
-    out << addressOf(base, 0) << "  MZ executable, load image of " << loadEnd << " bytes\n";
+    out << addressOf(base, 0) << "  MZ executable of " << loadEnd << " bytes (header " << mz.headerBytes
+        << ", load image " << loadEnd - mz.headerBytes << ")\n";
     facts = readShippedFile(bytes);
     placeOffsetListed = false;
   }

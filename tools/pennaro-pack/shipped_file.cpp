@@ -39,12 +39,12 @@ bool checkExecutable(const std::string& path, const Bytes& exe, uint32_t& loadEn
     return fail(err, path + ": not an MZ executable (its header declares no valid load image size)");
   loadEnd = mzLoadImageEnd(header);
   if (loadEnd > exe.size())
-    return fail(err, path + ": " + std::to_string(exe.size()) + " bytes, shorter than the load image of " +
-                         std::to_string(loadEnd) + " bytes that its header declares");
+    return fail(err, path + ": " + std::to_string(exe.size()) + " bytes, shorter than the " +
+                         std::to_string(loadEnd) + " bytes that its MZ header declares");
   if (loadEnd < exe.size())
     return fail(err, path + ": already carries " + std::to_string(exe.size() - loadEnd) +
-                         " bytes of appended data behind its load image of " + std::to_string(loadEnd) +
-                         " bytes; give the executable as linked");
+                         " bytes of appended data behind the " + std::to_string(loadEnd) +
+                         " bytes its MZ header declares; give the executable as linked");
   return true;
 }
 
@@ -146,7 +146,9 @@ int packShippedFile(const PackOptions& o, std::ostream& out, std::ostream& err) 
 
   char value[16];
   std::snprintf(value, sizeof value, "%08Xh", imageAt);
-  out << "executable    " << o.exe << ": load image " << loadEnd << " bytes\n"
+  const uint32_t headerBytes = static_cast<uint32_t>(exe[8] | exe[9] << 8) * 16;  // MzHeader.HeaderParagraphs
+  out << "executable    " << o.exe << ": " << loadEnd << " bytes (MZ header " << headerBytes << ", load image "
+      << loadEnd - headerBytes << ")\n"
       << "Place_Offset  at offset " << loadEnd << ", 23 bytes: Value " << imageAt << " (" << value
       << "), ImageName " << o.name << "\n"
       << "image         " << o.image << " at offset " << imageAt << ", " << image.size() << " bytes\n"

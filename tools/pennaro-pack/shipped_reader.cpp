@@ -81,15 +81,15 @@ MzFacts readMzHeader(const Bytes& b) {
     mz.problem = "its header declares no valid load image size (" + std::to_string(h.Pages) + " pages, " +
                  std::to_string(h.LastPageBytes) + " bytes in the last)";
   else if (mz.headerBytes < sizeof h || mz.headerBytes > mz.loadEnd)
-    mz.problem = "a header of " + std::to_string(mz.headerBytes) + " bytes in a load image of " +
-                 std::to_string(mz.loadEnd) + " bytes";
+    mz.problem = "a header of " + std::to_string(mz.headerBytes) + " bytes in the " + std::to_string(mz.loadEnd) +
+                 " bytes it declares";
   else if (h.Relocations && (h.RelocationTableOffset < sizeof h || tableEnd > mz.headerBytes))
     mz.problem = "its relocation table (" + std::to_string(h.Relocations) + " entries at offset " +
                  std::to_string(h.RelocationTableOffset) + ") lies outside its header of " +
                  std::to_string(mz.headerBytes) + " bytes";
   else if (mz.loadEnd > b.size())
-    mz.problem = "a load image of " + std::to_string(mz.loadEnd) + " bytes in a file of " +
-                 std::to_string(b.size()) + " bytes";
+    mz.problem = "its header declares " + std::to_string(mz.loadEnd) + " bytes, the file has " +
+                 std::to_string(b.size());
   return mz;
 }
 

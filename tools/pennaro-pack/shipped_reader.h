@@ -27,7 +27,7 @@ struct Found {
 struct MzFacts {
   std::string problem;       // empty when the header is sane and within the file
   bool isMz = false;         // opens with "MZ"
-  uint32_t loadEnd = 0;      // first byte behind the load image the header declares
+  uint32_t loadEnd = 0;      // the bytes the header declares: the header and the load image
   uint32_t headerBytes = 0;
   uint16_t relocations = 0;
 };

@@ -75,9 +75,9 @@ Verdict judgeShippedFile(const ShippedFacts& f, const std::string& boardFile, co
   };
   const MzFacts& mz = f.mz;
   add("mzHeader", "MZ header", mz.problem.empty(),
-      mz.problem.empty() ? "load image of " + std::to_string(mz.loadEnd) + " bytes (header " +
-                               std::to_string(mz.headerBytes) + " bytes, " + std::to_string(mz.relocations) +
-                               " relocations), within the file"
+      mz.problem.empty() ? std::to_string(mz.loadEnd) + " bytes declared (header " + std::to_string(mz.headerBytes) +
+                               ", load image " + std::to_string(mz.loadEnd - mz.headerBytes) + ", " +
+                               std::to_string(mz.relocations) + " relocations), within the file"
                          : mz.problem);
 
   // Place_Offset, as the program's search finds it.
@@ -94,7 +94,7 @@ Verdict judgeShippedFile(const ShippedFacts& f, const std::string& boardFile, co
     add("placeOffset", "Place_Offset", behind,
         "at offset " + std::to_string(f.placeOffset->at) +
             (behind ? ", directly behind the load image"
-                    : ", not directly behind the load image (which ends at " + std::to_string(mz.loadEnd) + ")"));
+                    : ", not directly behind the load image (which ends at offset " + std::to_string(mz.loadEnd) + ")"));
     bool inside = value < f.size;
     add("value", "Value", inside && value == imageAt,
         std::to_string(value) + " (" + hex8(value) + ")" +
