@@ -1,4 +1,5 @@
-// Board descriptions as TOML files. Keys (paths relative to the board file):
+// Board descriptions as TOML files; boards/README.md has a table of every key,
+// its default and its range. In short (paths relative to the board file):
 //
 //   name = "demo"
 //   [firmware]   model = "DEMO-BOARD"  version = "P2.05"  date = "2016/03/09"

@@ -183,7 +183,8 @@ Verdict judgeShippedFile(const ShippedFacts& f, const std::string& boardFile, co
                quoted(boardModel.text() ? boardModel.text() : "", static_cast<size_t>(boardModel.textLength()));
     } else if (r.MajorVersion < b.MinMajor || (r.MajorVersion == b.MinMajor && r.MinorVersion < b.MinMinor)) {
       refusal = MsgVersionTooOld;
-      detail = "the image's version " + text(recordVersionText(r)) + " is below the board's minimum " + minimum;
+      detail = "the image's version " + std::to_string(r.MajorVersion) + "." + (r.MinorVersion < 10 ? "0" : "") +
+               std::to_string(r.MinorVersion) + " is below the board's minimum " + minimum;
     } else {
       detail = "the image is for this board's model and not older than its minimum " + minimum;
     }
@@ -237,7 +238,7 @@ void printJson(const VerifyOptions& o, const ShippedFacts& f, const Verdict& v, 
     out << "    {\"check\": " << json(c.id) << ", \"ok\": " << (c.ok ? "true" : "false") << ", \"detail\": "
         << json(c.detail) << "}" << (i + 1 < v.checks.size() ? "," : "") << "\n";
   }
-  out << "  ],\n  \"loadImageEnd\": " << f.mz.loadEnd << ",\n  \"placeOffset\": ";
+  out << "  ],\n  \"appendedDataAt\": " << (f.mz.isMz ? f.mz.loadEnd : 0) << ",\n  \"placeOffset\": ";
   if (f.placeOffset)
     out << "{\"at\": " << f.placeOffset->at << ", \"value\": " << placeOffsetValue(f.placeOffsetRecord)
         << ", \"imageName\": " << json(imageNameOf(f.placeOffsetRecord)) << "}";
