@@ -26,9 +26,9 @@ const std::string V86Refusal =
     "The processor runs in protected mode (a memory manager or another V86 monitor is active). Start the "
     "computer in real mode without a memory manager and try again.\n";
 
-// A capture of spec, loaded back as a board.
-sim::BoardSpec captured(const sim::BoardSpec& spec) {
-  HostCapture machine(spec);
+// What BOARDCAP saves of a board, loaded back as a board of its own.
+sim::BoardSpec captured(const sim::BoardSpec& board) {
+  HostCapture machine(board);
   capturetest::CaptureResult r = machine.run({Folder});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   sim::BoardSpec back;
@@ -41,19 +41,19 @@ sim::BoardSpec captured(const sim::BoardSpec& spec) {
 // a table in conventional memory and one of 128 KB, of which only the
 // header is there.
 sim::BoardSpec edgeTables() {
-  sim::BoardSpec spec;
-  spec.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
+  sim::BoardSpec board;
+  board.firmware = sim::FirmwareSpec{"DEMO-BOARD", "P2.05", "2016/03/09", "2.00", 0xF8000};
   const uint32_t rsdt = 0x7FE0000, fadt = rsdt + 0x100, facs = rsdt + 0x200, dsdt = rsdt + 0x240,
                  big = rsdt + 0x400, low = 0x500;
-  spec.memory.push_back({0xF6000, sim::makeRsdp(rsdt, 0)});
-  spec.memory.push_back({rsdt, sim::makeRsdt({fadt, fadt, low, big})});
-  spec.memory.push_back({fadt, sim::makeFadt(facs, dsdt, 0xB2)});
-  spec.memory.push_back({facs, sim::makeFacs()});
-  spec.memory.push_back({dsdt, sim::makeDsdt()});
+  board.memory.push_back({0xF6000, sim::makeRsdp(rsdt, 0)});
+  board.memory.push_back({rsdt, sim::makeRsdt({fadt, fadt, low, big})});
+  board.memory.push_back({fadt, sim::makeFadt(facs, dsdt, 0xB2)});
+  board.memory.push_back({facs, sim::makeFacs()});
+  board.memory.push_back({dsdt, sim::makeDsdt()});
   std::vector<uint8_t> header(sizeof(sim::AcpiHeader), 0);
   std::memcpy(header.data(), "SSDT\x00\x00\x02\x00", 8);  // length 20000h
-  spec.memory.push_back({big, header});
-  return spec;
+  board.memory.push_back({big, header});
+  return board;
 }
 
 struct DriverOutcome {
@@ -63,9 +63,9 @@ struct DriverOutcome {
   std::optional<sim::UpdateResult> update;
 };
 
-DriverOutcome runProgram(const sim::BoardSpec& spec, sim::SmiBehaviour handler) {
+DriverOutcome runProgram(const sim::BoardSpec& board, sim::SmiBehaviour handler) {
   drivertest::DriverRun d;
-  d.desc = spec;
+  d.desc = board;
   d.desc.smiBehaviour = handler;
   d.putFile("\\TOOLS\\UPDATE.EXE", drivertest::ShippedFile().bytes());
   DriverOutcome o;
@@ -79,7 +79,7 @@ DriverOutcome runProgram(const sim::BoardSpec& spec, sim::SmiBehaviour handler) 
 TEST(HostCapture, ReplaysAsTheBoardItWasTakenFrom) {
   struct Case {
     const char* name;
-    sim::BoardSpec spec;
+    sim::BoardSpec board;
     sim::SmiBehaviour handler;
   } cases[] = {
       {"demo", sampleBoard("demo.toml"), sim::SmiBehaviour::Store},
@@ -95,8 +95,8 @@ TEST(HostCapture, ReplaysAsTheBoardItWasTakenFrom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DriverOutcome original = runProgram(c.spec, c.handler);
-    DriverOutcome replay = runProgram(captured(c.spec), c.handler);
+    DriverOutcome original = runProgram(c.board, c.handler);
+    DriverOutcome replay = runProgram(captured(c.board), c.handler);
     EXPECT_EQ(replay.run.exitCode, original.run.exitCode);
     EXPECT_EQ(replay.run.restarted, original.run.restarted);
     EXPECT_EQ(replay.run.console, original.run.console);

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace capturetest {
 
-HostCapture::HostCapture(const sim::BoardSpec& spec) : board_(spec) { makeFolder("\\CAP"); }
+HostCapture::HostCapture(const sim::BoardSpec& board) : board_(board) { makeFolder("\\CAP"); }
 
 void HostCapture::makeFolder(const std::string& dosFolder) const { fs::create_directories(hostPath(dosFolder)); }
 
@@ -56,11 +56,11 @@ std::vector<std::string> HostCapture::files(const std::string& dosFolder) const 
 }
 
 sim::BoardSpec sampleBoard(const std::string& file) {
-  sim::BoardSpec spec;
+  sim::BoardSpec board;
   std::string error;
-  EXPECT_TRUE(sim::loadBoardFile(std::string(PENNARO_BOARDS_DIR) + "/" + file, spec, error)) << error;
-  spec.nvramFile.clear();
-  return spec;
+  EXPECT_TRUE(sim::loadBoardFile(std::string(PENNARO_BOARDS_DIR) + "/" + file, board, error)) << error;
+  board.nvramFile.clear();
+  return board;
 }
 
 }  // namespace capturetest

@@ -18,7 +18,7 @@ struct CaptureResult {
 class HostCapture {
  public:
   // The folder \CAP is there from the start.
-  explicit HostCapture(const sim::BoardSpec& spec);
+  explicit HostCapture(const sim::BoardSpec& board);
   ~HostCapture();
   HostCapture(const HostCapture&) = delete;
   HostCapture& operator=(const HostCapture&) = delete;
