@@ -9,6 +9,26 @@
 
 namespace sim {
 
+std::string findHostEntry(const std::string& dir, const std::function<bool(const std::string&)>& matches) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return "";
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != ".." && matches(n)) {
+      found = n;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+bool isHostDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 namespace {
 bool sameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -18,25 +38,8 @@ bool sameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The entry of dir whose name matches, or "".
 std::string findEntry(const std::string& dir, const std::string& name) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return "";
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n != "." && n != ".." && sameName(n, name)) {
-      found = n;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
-}
-
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return findHostEntry(dir, [&](const std::string& n) { return sameName(n, name); });
 }
 }  // namespace
 
@@ -92,7 +95,7 @@ bool resolveDosPath(const std::string& root, const std::string& dosPath, bool fo
       dosError = last ? DosFileNotFound : DosPathNotFound;
       return false;
     }
-    if (!last && !isDirectory(dir + "/" + entry)) {
+    if (!last && !isHostDirectory(dir + "/" + entry)) {
       dosError = DosPathNotFound;
       return false;
     }

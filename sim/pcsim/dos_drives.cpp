@@ -1,8 +1,7 @@
 // DOS paths to host files, one folder per drive letter.
 #include "sim/pcsim/dos_drives.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include "sim/drive.h"
 
 #include <utility>
 
@@ -11,23 +10,8 @@ namespace pcsim {
 namespace {
 // The entry of dir that DOS sees under the canonical name, or "".
 std::string findEntry(const std::string& dir, const std::string& name) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return "";
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n != "." && n != ".." && canonicalComponent(n) == name && n.size() == name.size()) {
-      found = n;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
-}
-
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return sim::findHostEntry(
+      dir, [&](const std::string& n) { return canonicalComponent(n) == name && n.size() == name.size(); });
 }
 }  // namespace
 
@@ -50,7 +34,7 @@ bool DosDrives::resolve(const std::string& dosPath, bool forCreate, Resolved& ou
   std::string dir = *root;
   for (const std::string& d : out.path.dirs) {
     std::string entry = findEntry(dir, d);
-    if (entry.empty() || !isDirectory(dir + "/" + entry)) {
+    if (entry.empty() || !sim::isHostDirectory(dir + "/" + entry)) {
       error = ErrPathNotFound;
       return false;
     }
@@ -65,7 +49,7 @@ bool DosDrives::resolve(const std::string& dosPath, bool forCreate, Resolved& ou
   std::string entry = findEntry(dir, out.path.name);
   out.exists = !entry.empty();
   out.host = dir + "/" + (out.exists ? entry : out.path.name);  // a new file takes the canonical name
-  out.directory = out.exists && isDirectory(out.host);
+  out.directory = out.exists && sim::isHostDirectory(out.host);
   if (!out.exists && !forCreate) {
     error = ErrFileNotFound;
     return false;
