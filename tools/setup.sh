@@ -1,15 +1,54 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, from Debian's packages.
-# Idempotent and non-interactive; run as root.
+# Installs what the build, the scripts and the tests need, from Debian's
+# packages, on anything from a minimal Debian 12 root up. Idempotent and
+# non-interactive; run as root. Says in one line what it installs; apt's own
+# output goes to the log below.
 set -euo pipefail
-PACKAGES="build-essential g++ binutils cmake ninja-build libgtest-dev libgmock-dev clang libclang-rt-14-dev dosbox libunicorn-dev libcapstone-dev libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libssl-dev xxd qemu-system-x86 seabios"
-missing=""
-for p in $PACKAGES; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+log=/var/log/pennaro-setup.log
+
+# One package a line, grouped by who needs it, so that additions merge.
+packages=(
+  # The host build: compilers, CMake and Ninja, and pkg-config, through
+  # which CMake finds toml++, Unicorn and Capstone.
+  build-essential
+  g++
+  binutils
+  cmake
+  ninja-build
+  pkg-config
+  # Libraries of the host tools and the board model.
+  libunicorn-dev
+  libcapstone-dev
+  libtomlplusplus-dev
+  nlohmann-json3-dev
+  libcli11-dev
+  libssl-dev
+  # Unit tests.
+  libgtest-dev
+  libgmock-dev
+  # The fuzz targets: clang's libFuzzer and sanitizer run-times.
+  clang
+  libclang-rt-14-dev
+  # The scripts (demo, benchmark) and the tests' helpers.
+  python3
+  xxd
+  # A real DOS, and a real firmware and chipset.
+  dosbox
+  qemu-system-x86
+  seabios
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ -n "$missing" ]; then
-  echo "setup: installing$missing"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends $missing
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+echo "setup: installing ${missing[*]} (apt's output: $log)"
+export DEBIAN_FRONTEND=noninteractive
+if ! { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; } > "$log" 2>&1; then
+  tail -n 20 "$log" >&2
+  echo "setup: apt-get failed; its whole output is in $log" >&2
+  exit 1
 fi
