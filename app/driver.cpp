@@ -98,6 +98,8 @@ const char* copyFailureMessage(CopyResult result) {
     case CopyResult::ReadFailed: return MsgCopyReadFailed;
     case CopyResult::WriteFailed: return MsgCopyWriteFailed;
     case CopyResult::CloseFailed: return MsgCopyCloseFailed;
+    case CopyResult::Device: return MsgBadImageName;
+    case CopyResult::PlaceFailed: return MsgCopyCreateFailed;
     case CopyResult::Done: break;
   }
   return nullptr;
@@ -159,9 +161,19 @@ int runPennaro(int argc, char** argv) {
   if (programDrive != 0 && programDrive != currentDrive) {
     failReleasingNothing(String::format(MsgOtherDriveFormat, programDrive, currentDrive, programDrive).text());
   }
+  // The request names no drive either: the firmware's update facility reads
+  // the path on the drive the machine started from. Checked and copied on
+  // another drive, the file it reads there would be another one, or none.
+  char bootDrive = plat::bootDrive();
+  if (currentDrive != bootDrive) {
+    failReleasingNothing(String::format(MsgNotBootDriveFormat, currentDrive, bootDrive, bootDrive).text());
+  }
   String openPath = openPathOf(programPath);
   plat::File* file = openPath.isEmpty() ? nullptr : plat::openRead(openPath.text());
   if (file == nullptr) failReleasingNothing(MsgNoPath);
+  // A name that a driver's device took (EMMXXXX0, MSCD001, ...) opens the
+  // device, not a file the firmware could read.
+  if (plat::isDevice(file)) failReleasingNothing(MsgBadImageName);
 
   plat::seek(file, 0, plat::Seek::End);
   uint32_t fileSize = plat::position(file);
@@ -211,5 +223,8 @@ int runPennaro(int argc, char** argv) {
   plat::consoleWrite(MsgSetVariableDone);
   releaseGlobals();
   if (!options.C) plat::runPause();
+  // Whatever DOS or a write-behind disk cache still holds reaches the disk:
+  // the firmware reads the file from there after the restart.
+  plat::flushDisks();
   plat::warmRestart();
 }

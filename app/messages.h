@@ -31,6 +31,10 @@ const char MsgRequestTooLong[] = "The request path is too long for the update re
 const char MsgOtherDriveFormat[] =
     "The program lies on drive %c: but the current drive is %c:. Change to drive %c: and start the program "
     "again!!";
+// printf format: the current drive, the boot drive, the boot drive.
+const char MsgNotBootDriveFormat[] =
+    "The current drive is %c: but the computer started from drive %c:, where the firmware looks for the "
+    "update file. Copy the program to drive %c: and start it there!!";
 const char MsgReadError[] = "Could not read the program file: the disk reported a read error!!";
 const char MsgValueOutsideFile[] = "The image offset in the Place_Offset struct lies outside the program file!!";
 const char MsgCopyNoMemory[] = "Not enough memory to copy the program file!!";

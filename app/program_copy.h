@@ -5,7 +5,10 @@
 
 #include "platform/platform.h"
 
-enum class CopyResult : uint8_t { Done, NoMemory, CreateFailed, ReadFailed, WriteFailed, CloseFailed };
-// Copies the whole program file (size bytes) to path. The source is closed
-// whatever happens; an incomplete copy is removed.
+enum class CopyResult : uint8_t { Done, NoMemory, Device, CreateFailed, ReadFailed, WriteFailed, CloseFailed, PlaceFailed };
+// Copies the whole program file (size bytes) to path: under a name that DOS
+// makes up in the root directory first, committed and flushed to the disk,
+// and only then put in place of a file of that name. The source is closed
+// whatever happens; on a failure the file at path is as it was and no
+// temporary file stays. Device: path names a character device.
 CopyResult copyProgramFile(plat::File* source, uint32_t size, const char* path);

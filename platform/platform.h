@@ -22,6 +22,9 @@ void runPause();  // the command interpreter's "pause"; its result is not examin
 
 // ---- Files on the current drive. Paths are DOS paths ("\DIR\NAME.EXT").
 char currentDrive();  // its letter, upper case: 'C' for C:
+// The drive the machine started from, whose files the firmware reads: its
+// letter, upper case; C when DOS cannot say (before DOS 4.0).
+char bootDrive();
 struct File;
 enum class Seek : uint8_t { Start, Current, End };
 File* openRead(const char* path);  // "rb"; null when it does not open
@@ -36,9 +39,31 @@ bool readFailed(File* file);
 uint32_t write(File* file, const void* src, uint32_t count);  // bytes stored
 bool close(File* file);  // releases the file; false when data could not be stored
 bool remove(const char* path);
+// Creates a new file under a name that DOS makes up in directory ("\"):
+// path receives directory and name. Null when none can be created.
+File* createTemporary(const char* directory, char* path, size_t size);
+// True when the handle leads to a character device (a driver's, such as
+// EMMXXXX0), not to a file: whatever is written there is not stored.
+bool isDevice(File* file);
+// The file's data and its directory entry reach DOS's disk (its buffered
+// bytes first); false when DOS refused (before DOS 3.3 it has no commit).
+bool commit(File* file);
+// DOS's buffers to the disk, and a disk cache's held-back writes after them
+// when one answers: what is written reaches the disk before a restart.
+void flushDisks();
 // Gives the file from the name to; false when to exists already or from
 // does not (DOS renames, it never replaces).
 bool rename(const char* from, const char* to);
+
+// ---- Critical errors and Ctrl-Break, while the program works on files.
+// Puts the program's handlers in DOS's place: a disk that cannot be read or
+// written makes the DOS call fail (the caller sees a failed read or write,
+// and DOS asks nothing), and Ctrl-Break is only noted. The process end puts
+// DOS's own back, as releaseInterruptHandlers does.
+void takeInterruptHandlers();
+void releaseInterruptHandlers();
+// True once Ctrl-Break was seen while the program's handlers were in place.
+bool breakRequested();
 
 // ---- Processor: I/O ports.
 uint8_t inb(uint16_t port);

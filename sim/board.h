@@ -73,6 +73,17 @@ struct DiskFaults {
   // move: every DOS file read and write returns with DS, ES, FS and GS
   // limited to 64 KB.
   bool blockMoveCache = false;
+  // A disk cache with write-behind: written data reaches the disk only when
+  // DOS commits the file (AH=68h), flushes its buffers (AH=0Dh) or the
+  // cache is asked to write back (INT 2Fh AX=4A10h BX=0001h); a warm
+  // restart loses the rest.
+  bool writeBehind = false;
+};
+
+// What the DOS set-up adds: character devices that drivers install, each
+// taking every byte written to it (EMMXXXX0, XMSXXXX0, MSCD001, ...).
+struct DosSetup {
+  std::vector<std::string> devices;
 };
 
 struct BoardSpec {
@@ -95,6 +106,7 @@ struct BoardSpec {
   uint8_t smiStatus = 0x01;              // answer of SmiBehaviour::Status
   std::string nvramFile;                 // empty: variables are not kept between runs
   DiskFaults disk;
+  DosSetup dos;
   uint32_t extendedMemory = 0xF00000;    // bytes of RAM from 1 MB (15 MB)
 };
 

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -97,7 +98,7 @@ std::vector<uint8_t> readFile(const std::string& baseDir, const std::string& nam
 const uint64_t U8 = 0xFF, U16 = 0xFFFF, U32 = 0xFFFFFFFFu;
 
 void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc) {
-  onlyKeys(root, "", {"name", "firmware", "acpi", "memory", "ram", "pci", "cpu", "kbc", "timer", "smi", "nvram", "disk"});
+  onlyKeys(root, "", {"name", "firmware", "acpi", "memory", "ram", "pci", "cpu", "kbc", "timer", "smi", "nvram", "disk", "dos"});
   desc.name = text(root, "name", desc.name, "");
 
   if (const toml::table* f = table(root, "firmware")) {
@@ -196,8 +197,9 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
     if (!f.empty()) desc.nvramFile = f[0] == '/' ? f : baseDir + "/" + f;
   }
   if (const toml::table* d = table(root, "disk")) {
-    onlyKeys(*d, "disk.", {"free_bytes", "read_error_at", "read_only", "block_move_cache"});
+    onlyKeys(*d, "disk.", {"free_bytes", "read_error_at", "read_only", "block_move_cache", "write_behind"});
     desc.disk.blockMoveCache = flag(*d, "block_move_cache", desc.disk.blockMoveCache, "disk.");
+    desc.disk.writeBehind = flag(*d, "write_behind", desc.disk.writeBehind, "disk.");
     if (d->get("free_bytes")) desc.disk.freeBytes = integer<uint64_t>(*d, "free_bytes", 0, "disk.", INT64_MAX);
     if (d->get("read_error_at")) desc.disk.readErrorAt = integer<uint32_t>(*d, "read_error_at", 0, "disk.", U32);
     if (const toml::node* ro = d->get("read_only")) {
@@ -206,6 +208,23 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
         const toml::value<std::string>* s = p.as_string();
         if (!s) throw BadBoard("disk.read_only must be an array of DOS paths");
         desc.disk.readOnly.push_back(s->get());
+      }
+    }
+  }
+  if (const toml::table* d = table(root, "dos")) {
+    onlyKeys(*d, "dos.", {"devices"});
+    if (const toml::node* list = d->get("devices")) {
+      const char* const Wanted = "dos.devices must be an array of device names of 1 to 8 letters, digits or $";
+      if (!list->is_array()) throw BadBoard(Wanted);
+      for (const toml::node& n : *list->as_array()) {
+        const toml::value<std::string>* v = n.as_string();
+        if (!v || v->get().empty() || v->get().size() > 8) throw BadBoard(Wanted);
+        std::string name;
+        for (char c : v->get()) {
+          if (!std::isalnum(static_cast<unsigned char>(c)) && c != '$') throw BadBoard(Wanted);
+          name += char(std::toupper(static_cast<unsigned char>(c)));
+        }
+        desc.dos.devices.push_back(name);
       }
     }
   }

@@ -19,6 +19,8 @@
 //   [nvram]      file = "nvram.json"
 //   [disk]       free_bytes = 1000000  read_error_at = 123456  read_only = ["\\A.EXE"]
 //                block_move_cache = true   (DOS file reads and writes leave 64 KB segment limits)
+//                write_behind = true       (a cache that holds written data until a flush)
+//   [dos]        devices = ["EMMXXXX0", "XMSXXXX0"]   (character devices that drivers install)
 //
 // An unknown key is an error, so a misspelt key does not go unnoticed.
 //

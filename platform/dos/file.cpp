@@ -14,6 +14,11 @@ namespace {
 
 const uint16_t BufferBytes = 2048;
 const uint16_t TransferMax = 0x8000;  // bytes per DOS read or write (CX is 16 bits)
+const uint8_t FirstWithBootDrive = 4;  // DOS 4.0 added INT 21h AX=3305h
+const uint16_t DeviceBit = 0x0080;      // IOCTL device information: a character device
+const uint16_t CacheInstalled = 0xBABE;  // a disk cache's answer to INT 2Fh AX=4A10h BX=0
+const uint16_t TempNameBytes = 13;      // what DOS adds behind the directory: 8.3 name and NUL
+const uint16_t TempPathMax = 80;
 
 dos::FileCounters counters;
 
@@ -153,6 +158,19 @@ char currentDrive() {
   return static_cast<char>('A' + r.al);
 }
 
+char bootDrive() {
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = 0x30;  // DOS: version, AL major
+  intcall(0x21, &r, &r);
+  if (r.al < FirstWithBootDrive) return 'C';
+  dos::initRegs(r);
+  r.ax = 0x3305;  // DOS: boot drive in DL, 1 for A:
+  intcall(0x21, &r, &r);
+  if (r.dl < 1 || r.dl > 26) return 'C';
+  return static_cast<char>('A' + r.dl - 1);
+}
+
 File* openRead(const char* path) { return openPath(0x3D, 0x00, path, false); }  // AL 0: read only
 File* create(const char* path) { return openPath(0x3C, 0x00, path, true); }
 
@@ -257,6 +275,58 @@ bool remove(const char* path) {
   r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(path));
   intcall(0x21, &r, &r);
   return !r.carry();
+}
+
+File* createTemporary(const char* directory, char* path, size_t size) {
+  size_t length = strlen(directory);
+  char buffer[TempPathMax + TempNameBytes];
+  if (length > TempPathMax || length + TempNameBytes > size) return nullptr;
+  memcpy(buffer, directory, length);
+  memset(buffer + length, 0, TempNameBytes);
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = 0x5A;  // DOS: create a file of a new name in the directory DS:DX (CX attributes)
+  r.cx = 0;     // a plain file
+  r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(buffer));
+  intcall(0x21, &r, &r);
+  File* f = wrap(r, true);
+  if (f != nullptr) memcpy(path, buffer, length + TempNameBytes);
+  return f;
+}
+
+bool isDevice(File* f) {
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ax = 0x4400;  // DOS IOCTL: device information of handle BX in DX
+  r.bx = f->handle;
+  intcall(0x21, &r, &r);
+  return !r.carry() && (r.dx & DeviceBit) != 0;
+}
+
+bool commit(File* f) {
+  if (f->writing && !flush(f)) return false;
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = 0x68;  // DOS 3.3: commit handle BX (its buffers and directory entry to the disk)
+  r.bx = f->handle;
+  intcall(0x21, &r, &r);
+  return !r.carry();
+}
+
+void flushDisks() {
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = 0x0D;  // DOS: disk reset, every modified buffer written
+  intcall(0x21, &r, nullptr);
+  dos::initRegs(r);
+  r.ax = 0x4A10;  // multiplex: disk cache installation check, BX=0
+  r.bx = 0x0000;
+  intcall(0x2F, &r, &r);
+  if (r.ax != CacheInstalled) return;
+  dos::initRegs(r);
+  r.ax = 0x4A10;  // multiplex: disk cache, BX=1: write everything held back
+  r.bx = 0x0001;
+  intcall(0x2F, &r, nullptr);
 }
 
 bool rename(const char* from, const char* to) {

@@ -23,6 +23,9 @@ intcall:
         movw    $int21, %dx
         cmpb    $0x21, %al
         je      1f
+        movw    $int2f, %dx
+        cmpb    $0x2F, %al
+        je      1f
         movw    $unknown, %dx
 1:      pushal                          /* the caller's registers, all 32 bits */
         pushw   %ds
@@ -70,6 +73,8 @@ int10:  int     $0x10
 int16:  int     $0x16
         ret
 int21:  int     $0x21
+        ret
+int2f:  int     $0x2F
         ret
 unknown:
         stc                             /* no such service here: carry set */

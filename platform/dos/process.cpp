@@ -98,6 +98,7 @@ void restoreStandardOutput(uint16_t kept) {
 namespace plat {
 
 void exitProcess(uint8_t code) {
+  releaseInterruptHandlers();  // DOS's own again, as DOS would put them back from the PSP
   dos::BiosRegs r;
   dos::initRegs(r);
   r.ah = 0x4C;  // DOS: end with exit code AL

@@ -13,7 +13,10 @@ bool colour = false;
 }  // namespace
 
 Output& output() { return theOutput; }
-void resetOutput() { theOutput = Output(); }
+void resetOutput() {
+  theOutput = Output();
+  resetFileCalls();
+}
 void setEcho(bool on, bool inColour) {
   echo = on;
   colour = on && inColour;
@@ -53,9 +56,13 @@ void stdoutLine(const char* text) {
 
 void runPause() {
   ++host::output().pauses;
+  host::output().handlersTakenAtPause = host::output().handlersTaken;
   if (host::echo) std::fputs("Press any key to continue . . .\n", stdout);
 }
 
-void exitProcess(uint8_t code) { throw host::ProcessEnd{code, false}; }
+void exitProcess(uint8_t code) {
+  releaseInterruptHandlers();  // as the DOS build does
+  throw host::ProcessEnd{code, false};
+}
 
 }  // namespace plat

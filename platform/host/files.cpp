@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -16,6 +17,7 @@ struct File {
   std::FILE* stream;
   bool writing;
   bool readError;  // a read met the drive's read fault or a host error
+  bool device;     // a driver's character device: it takes the bytes, stores nothing
 };
 
 }  // namespace plat
@@ -27,9 +29,19 @@ DiskFaults faults;
 std::set<File*> openFiles;
 bool serviceSinceFlat = false;
 char current = 'C';
+char boot = 'C';
 
-// Every file call is a DOS call on a real machine.
-void serviceRan() { serviceSinceFlat = true; }
+long long fileCalls = 0;
+bool breakSeen = false;
+
+// Every file call is a DOS call on a real machine, where DOS looks for
+// Ctrl-Break first.
+void serviceRan() {
+  serviceSinceFlat = true;
+  if (++fileCalls != faults.breakAtCall) return;
+  if (output().handlersTaken) breakSeen = true;
+  else plat::exitProcess(0);  // DOS's own handler ends the program
+}
 
 // The name in folder that matches name without regard to case, or name.
 std::string matchName(const std::string& folder, const std::string& name) {
@@ -47,11 +59,17 @@ std::string matchName(const std::string& folder, const std::string& name) {
 }
 }  // namespace
 
+void resetFileCalls() {
+  fileCalls = 0;
+  breakSeen = false;
+}
+
 void setDriveRoot(const std::string& folder) { root = folder; }
 const std::string& driveRoot() { return root; }
 DiskFaults& diskFaults() { return faults; }
 bool& serviceSinceFlatLimit() { return serviceSinceFlat; }
 void setCurrentDrive(char letter) { current = letter; }
+void setBootDrive(char letter) { boot = letter; }
 
 std::string hostPathOf(const std::string& dosPath) {
   std::string path = root;
@@ -81,12 +99,24 @@ void closeAllFiles() {
 namespace plat {
 
 namespace {
-File* adopt(std::FILE* stream, bool writing) {
+File* adopt(std::FILE* stream, bool writing, bool device = false) {
   if (!stream) return nullptr;
-  File* f = new File{stream, writing, false};
+  File* f = new File{stream, writing, false, device};
   host::openFiles.insert(f);
   return f;
 }
+
+// True when the last name of the DOS path is a driver's device, with any extension.
+bool namesDevice(const std::string& dosPath) {
+  size_t slash = dosPath.find_last_of("\\/");
+  std::string name = dosPath.substr(slash == std::string::npos ? 0 : slash + 1);
+  name = name.substr(0, name.find('.'));
+  for (const std::string& d : host::faults.devices)
+    if (strcasecmp(d.c_str(), name.c_str()) == 0) return true;
+  return false;
+}
+
+File* openDevice(bool writing) { return adopt(std::fopen("/dev/null", writing ? "wb" : "rb"), writing, true); }
 }  // namespace
 
 char currentDrive() {
@@ -94,14 +124,65 @@ char currentDrive() {
   return host::current;
 }
 
+char bootDrive() {
+  host::serviceRan();
+  return host::boot;
+}
+
 File* openRead(const char* path) {
   host::serviceRan();
+  if (namesDevice(path)) return openDevice(false);
   return adopt(std::fopen(host::hostPathOf(path).c_str(), "rb"), false);
 }
 
 File* create(const char* path) {
   host::serviceRan();
+  if (namesDevice(path)) return openDevice(true);
   return adopt(std::fopen(host::hostPathOf(path).c_str(), "wb"), true);
+}
+
+File* createTemporary(const char* directory, char* path, size_t size) {
+  host::serviceRan();
+  for (unsigned n = 0; n < 0x100; ++n) {  // 8 hexadecimal digits, as DOS makes the name
+    char name[9];
+    std::snprintf(name, sizeof name, "%08X", 0x00C1A000u + n);
+    std::string dosPath = std::string(directory) + name;
+    std::string host = host::hostPathOf(dosPath);
+    if (std::FILE* present = std::fopen(host.c_str(), "rb")) {
+      std::fclose(present);
+      continue;
+    }
+    if (dosPath.size() + 1 > size) return nullptr;
+    File* f = adopt(std::fopen(host.c_str(), "wb"), true);
+    if (f) std::memcpy(path, dosPath.c_str(), dosPath.size() + 1);
+    return f;
+  }
+  return nullptr;
+}
+
+void takeInterruptHandlers() {
+  host::output().handlersTaken = true;
+  host::breakSeen = false;
+}
+
+void releaseInterruptHandlers() { host::output().handlersTaken = false; }
+
+bool breakRequested() { return host::breakSeen; }
+
+bool isDevice(File* file) {
+  host::serviceRan();
+  return file->device;
+}
+
+bool commit(File* file) {
+  host::serviceRan();
+  ++host::output().commits;
+  return std::fflush(file->stream) == 0;
+}
+
+void flushDisks() {
+  host::serviceRan();
+  ++host::output().flushes;
 }
 
 bool seek(File* file, int32_t offset, Seek from) {
@@ -148,6 +229,7 @@ bool readFailed(File* file) { return file->readError; }
 uint32_t write(File* file, const void* src, uint32_t count) {
   host::serviceRan();
   long long& free = host::faults.freeBytes;
+  if (file->device) return static_cast<uint32_t>(std::fwrite(src, 1, count, file->stream));
   if (free >= 0 && count > free) count = static_cast<uint32_t>(free);
   uint32_t stored = static_cast<uint32_t>(std::fwrite(src, 1, count, file->stream));
   if (free >= 0) free -= stored;
@@ -164,10 +246,16 @@ bool close(File* file) {
 
 bool remove(const char* path) {
   host::serviceRan();
+  if (namesDevice(path)) return false;  // a device is not deleted, nor a directory
+  struct stat st;
+  std::string host = host::hostPathOf(path);
+  if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
   return std::remove(host::hostPathOf(path).c_str()) == 0;
 }
 
 bool rename(const char* from, const char* to) {
+  host::serviceRan();
+  if (namesDevice(from) || namesDevice(to)) return false;  // nor renamed
   std::string source = host::hostPathOf(from), target = host::hostPathOf(to);
   if (std::FILE* present = std::fopen(target.c_str(), "rb")) {  // DOS never replaces a file
     std::fclose(present);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat::host {
 
@@ -22,6 +23,8 @@ const std::string& driveRoot();
 // The letter plat::currentDrive() reports (C unless set); the folder above
 // stands for that drive.
 void setCurrentDrive(char letter);
+// The letter plat::bootDrive() reports (C unless set).
+void setBootDrive(char letter);
 
 // What a run wrote: the console (direct screen output; attribute changes
 // are not recorded in the text) and the standard output stream, each as
@@ -31,8 +34,13 @@ struct Output {
   std::string stdoutText;
   uint8_t attribute = 7;
   int pauses = 0;  // how often "pause" ran
+  int flushes = 0;  // how often DOS's buffers and a disk cache were flushed
+  int commits = 0;  // how often a file was committed
+  bool handlersTaken = false;  // the program's INT 23h and 24h handlers are in place
+  bool handlersTakenAtPause = false;
 };
 Output& output();
+// A new run: the output emptied, the file calls counted from 1 again.
 void resetOutput();
 
 // Echo both routes to the host's own stdout as they are written (for the
@@ -50,6 +58,13 @@ namespace plat::host {
 struct DiskFaults {
   long long freeBytes = -1;
   long long readErrorAt = -1;
+  // Character devices that drivers installed (EMMXXXX0, ...): a path whose
+  // name is one of them, with any extension, opens the device.
+  std::vector<std::string> devices;
+  // Ctrl-Break pressed just before this file call (counted from 1 in the
+  // run; 0: never). DOS sees it at the call: with the program's handler in
+  // place it is noted, with DOS's own the process ends with exit code 0.
+  long long breakAtCall = 0;
 };
 DiskFaults& diskFaults();
 
@@ -59,6 +74,8 @@ bool& serviceSinceFlatLimit();
 
 // The process end takes back what the program left open.
 void closeAllFiles();
+// Counts file calls from 1 again (for DiskFaults::breakAtCall).
+void resetFileCalls();
 
 // The host path of a DOS path on drive C: ("\DIR\NAME.EXT"), each name
 // matched without regard to case; a name not present keeps its own spelling.

@@ -2,6 +2,7 @@
 #include "sim/pcsim/dos.h"
 
 #include <cctype>
+#include <cstdio>
 
 
 namespace pcsim {
@@ -18,13 +19,14 @@ std::string trimmed(const std::string& s) {
 }
 
 const uint8_t DosMajor = 6, DosMinor = 22;  // as MS-DOS 6.22 reports itself
+const uint32_t TickCount = 0x46C;           // BIOS data area: timer ticks since midnight
 }  // namespace
 
 Dos::Dos(Session& s, Bios& bios)
     : s_(s),
       bios_(bios),
       memory_(s, FirstMcb),
-      drives_(s.options.drives, s.options.currentDrive),
+      drives_(s.options.drives, s.options.currentDrive, s.board.desc().dos.devices),
       devices_(s, bios),
       files_(s, drives_, devices_) {}
 
@@ -56,6 +58,39 @@ void Dos::int21() {
       s_.setReg(UC_X86_REG_AL, '$');
       return;
     }
+    case 0x0D:  // disk reset: DOS's buffers, and with them a write-behind cache, reach the disk
+      files_.writeBack();
+      return;
+    case 0x5A: {  // create a file of a new name in the directory DS:DX ("\"); the name follows it there
+      std::string directory = path();
+      if (!directory.empty() && directory.back() != '\\' && directory.back() != '/') directory += '\\';
+      // MS-DOS makes the name of hexadecimal digits from the clock; the next
+      // free one is taken.
+      uint32_t ticks = uint32_t(s_.read16(TickCount)) | uint32_t(s_.read16(TickCount + 2)) << 16;
+      for (int tries = 0; tries < 0x100; ++tries, ++ticks) {
+        char name[9];
+        std::snprintf(name, sizeof name, "%08X", ticks);
+        Resolved r;
+        uint16_t ignored = 0;
+        if (drives_.resolve(directory + name, false, r, ignored)) continue;  // taken
+        if (!files_.create(directory + name, handle, error)) return s_.dosError(error);
+        uint32_t at = dsdx + uint32_t(path().size());
+        if (path().empty() || (path().back() != '\\' && path().back() != '/')) s_.write8(at++, '\\');
+        for (size_t i = 0; i <= 8; ++i) s_.write8(at + uint32_t(i), uint8_t(name[i]));
+        s_.setReg(UC_X86_REG_AX, handle);
+        return s_.dosOk();
+      }
+      return s_.dosError(ErrAccessDenied);
+    }
+    case 0x68:  // commit the file of handle BX
+      if (files_.commit(uint16_t(bx), error)) s_.dosOk();
+      else s_.dosError(error);
+      return;
+    case 0x33:  // AL=00h/01h: the break flag (BREAK=ON, as a set value is ignored); AL=05h: boot drive
+      if (al == 0x00) return s_.setReg(UC_X86_REG_DL, 1);
+      if (al == 0x01) return;
+      if (al == 0x05) return s_.setReg(UC_X86_REG_DL, uint32_t(s_.options.bootDrive - 'A' + 1));  // 1 for A:
+      return s_.fail("INT 21h AH=33h AL=" + hex2(al) + "h is not served");
     case 0x19:  // current drive: AL, 0 for A:
       s_.setReg(UC_X86_REG_AL, uint32_t(drives_.current() - 'A'));
       return;
@@ -184,6 +219,17 @@ void Dos::int21() {
     default:
       s_.fail("INT 21h AH=" + hex2(ah) + "h is not served");
   }
+}
+
+// INT 2Fh, the multiplex interrupt: only a write-behind disk cache answers,
+// at its installation check (AX=4A10h BX=0000h: AX=BABEh) and its
+// write-back (BX=0001h). Everything else finds nobody and comes back
+// unchanged, as on a DOS without resident programs.
+void Dos::int2f() {
+  const uint32_t ax = s_.reg(UC_X86_REG_AX) & 0xFFFF, bx = s_.reg(UC_X86_REG_BX) & 0xFFFF;
+  if (ax != 0x4A10 || !files_.writeBehind()) return;
+  if (bx == 0x0000) s_.setReg(UC_X86_REG_AX, 0xBABE);
+  else if (bx == 0x0001) files_.writeBack();
 }
 
 // EXEC, as far as the command interpreter's "pause" goes: the message on

@@ -25,6 +25,7 @@ class Dos {
   Dos(Session& session, Bios& bios);
   void int21();
   void int20() { s_.exit(0); }
+  void int2f();
   DosMemory& memory() { return memory_; }
   const DosDrives& drives() const { return drives_; }
   DosFiles& files() { return files_; }

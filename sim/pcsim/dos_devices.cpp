@@ -52,6 +52,7 @@ bool DosDevices::write(DosDevice device, ConRoute route, const std::string& byte
       break;
     case DosDevice::Nul:
     case DosDevice::Clock:
+    case DosDevice::Driver:  // a driver's device takes the bytes, whatever it makes of them
       break;
     default:
       if (bytes.empty()) break;
@@ -103,6 +104,7 @@ bool DosDevices::read(DosDevice device, uint32_t linear, uint16_t count, uint16_
       break;
     }
     case DosDevice::Nul:
+    case DosDevice::Driver:
       break;
     default:
       if (isPrinter(device) || count == 0) break;  // a printer has nothing to give

@@ -15,8 +15,8 @@ std::string findEntry(const std::string& dir, const std::string& name) {
 }
 }  // namespace
 
-DosDrives::DosDrives(std::map<char, std::string> folders, char current)
-    : folders_(std::move(folders)), current_(current) {}
+DosDrives::DosDrives(std::map<char, std::string> folders, char current, std::vector<std::string> driverDevices)
+    : folders_(std::move(folders)), current_(current), driverDevices_(std::move(driverDevices)) {}
 
 const std::string* DosDrives::folder(char letter) const {
   auto it = folders_.find(letter);
@@ -25,7 +25,7 @@ const std::string* DosDrives::folder(char letter) const {
 
 bool DosDrives::resolve(const std::string& dosPath, bool forCreate, Resolved& out, uint16_t& error) const {
   out = Resolved{};
-  if (!parseDosPath(dosPath, current_, out.path, error)) return false;
+  if (!parseDosPath(dosPath, current_, out.path, error, driverDevices_)) return false;
   const std::string* root = folder(out.path.drive);
   if (!root) {
     error = ErrPathNotFound;  // no such drive

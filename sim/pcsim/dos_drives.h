@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "sim/pcsim/dos_names.h"
 
@@ -22,7 +23,8 @@ struct Resolved {
 
 class DosDrives {
  public:
-  DosDrives(std::map<char, std::string> folders, char current);
+  // driverDevices: the character devices that drivers installed.
+  DosDrives(std::map<char, std::string> folders, char current, std::vector<std::string> driverDevices = {});
   char current() const { return current_; }
   // The host folder of drive letter, or null when there is no such drive.
   const std::string* folder(char letter) const;
@@ -36,6 +38,7 @@ class DosDrives {
  private:
   std::map<char, std::string> folders_;
   char current_;
+  std::vector<std::string> driverDevices_;
 };
 
 }  // namespace pcsim

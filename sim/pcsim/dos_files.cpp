@@ -69,7 +69,7 @@ bool DosFiles::attach(const Resolved& r, int flags, bool canRead, bool canWrite,
   }
   handles_[size_t(h)] = Handle{DosDevice::None, ConRoute::Screen,
                                std::shared_ptr<Open>(new Open{fd, canRead, canWrite, r.path.drive == FaultyDrive, 0,
-                                                              r.path.drive})};
+                                                              r.path.drive, r.host})};
   handle = uint16_t(h);
   return true;
 }
@@ -94,6 +94,7 @@ bool DosFiles::create(const std::string& path, uint16_t& handle, uint16_t& error
     return false;
   }
   uint64_t oldSize = hostSize(r.host);
+  holdBack(r.host);
   if (!attach(r, O_RDWR | O_CREAT | O_TRUNC, true, true, handle, error)) return false;
   if (free_ && r.path.drive == FaultyDrive) *free_ += oldSize;  // truncating gave its space back
   return true;
@@ -233,6 +234,7 @@ bool DosFiles::writeBytes(uint16_t handle, const std::string& bytes, uint16_t& d
   if (!open) return false;
   Open& o = *open;
   afterDiskTransfer();
+  holdBack(o.host);
   uint64_t size = uint64_t(sizeOf(o.fd));
   if (bytes.empty()) {  // a write of nothing sets the file's end here
     if (free_ && o.faulty && o.position < size) *free_ += size - o.position;
@@ -267,6 +269,7 @@ bool DosFiles::remove(const std::string& path, uint16_t& error) {
     return false;
   }
   uint64_t size = hostSize(r.host);
+  holdBack(r.host);
   if (::unlink(r.host.c_str()) != 0) {
     error = ErrAccessDenied;
     return false;
@@ -283,11 +286,60 @@ bool DosFiles::rename(const std::string& from, const std::string& to, uint16_t& 
     return false;
   }
   if (source.path.device != DosDevice::None || target.path.device != DosDevice::None || source.directory ||
-      target.exists || ::rename(source.host.c_str(), target.host.c_str()) != 0) {
+      target.exists) {
     error = ErrAccessDenied;  // devices and directories are not renamed, nor is a file replaced
     return false;
   }
+  holdBack(source.host);
+  holdBack(target.host);
+  if (::rename(source.host.c_str(), target.host.c_str()) != 0) {
+    error = ErrAccessDenied;
+    return false;
+  }
   return true;
+}
+
+bool DosFiles::writeBehind() const { return s_.board.desc().disk.writeBehind; }
+
+void DosFiles::holdBack(const std::string& host) {
+  if (!writeBehind() || unwritten_.count(host)) return;
+  OnDisk disk{false, ""};
+  int fd = ::open(host.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    disk.exists = true;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) disk.bytes.append(buf, size_t(n));
+    ::close(fd);
+  }
+  unwritten_[host] = std::move(disk);
+}
+
+bool DosFiles::commit(uint16_t handle, uint16_t& error) {
+  if (handle < Handles && handles_[handle].device != DosDevice::None) return true;  // a device holds nothing back
+  Open* open = openFile(handle, Access::Any, error);
+  if (!open) return false;
+  unwritten_.erase(open->host);
+  return true;
+}
+
+void DosFiles::writeBack() { unwritten_.clear(); }
+
+void DosFiles::loseUnwritten() {
+  for (const auto& [host, disk] : unwritten_) {
+    if (!disk.exists) {
+      ::unlink(host.c_str());
+      continue;
+    }
+    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) continue;
+    for (size_t at = 0; at < disk.bytes.size();) {
+      ssize_t n = ::write(fd, disk.bytes.data() + at, disk.bytes.size() - at);
+      if (n <= 0) break;
+      at += size_t(n);
+    }
+    ::close(fd);
+  }
+  unwritten_.clear();
 }
 
 bool DosFiles::seek(uint16_t handle, uint8_t from, int32_t offset, uint32_t& position, uint16_t& error) {

@@ -3,9 +3,16 @@
 // bytes), a read that fails at a file offset, read-only files, and a disk
 // cache that moves data through the BIOS block move and so leaves the data
 // segments with 64 KB limits after every file read and write.
+//
+// A write-behind cache ([disk] write_behind) is kept as what the disk still
+// holds: the host files always show the cache's view (what DOS reads), and
+// each file changed since the last write-back keeps the disk's own bytes
+// (or its absence) aside. A commit or a write-back lets them go; a warm
+// restart puts them back, so the drive folder holds what reached the disk.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +65,14 @@ class DosFiles {
   // for CLOCK$, bit 6 (no end of input); a file: its drive (0 for A:).
   bool deviceInfo(uint16_t handle, uint16_t& info, uint16_t& error);
 
+  // AH=68h: the file's data and directory entry reach the disk.
+  bool commit(uint16_t handle, uint16_t& error);
+  // AH=0Dh, or the cache's own write-back: everything reaches the disk.
+  void writeBack();
+  // A warm restart: what the cache still held is lost.
+  void loseUnwritten();
+  bool writeBehind() const;
+
  private:
   struct Open {
     int fd;
@@ -65,6 +80,7 @@ class DosFiles {
     bool faulty;  // on the drive that the board's [disk] faults describe
     uint32_t position;
     char drive;
+    std::string host;
     ~Open();
   };
   // A handle of the PSP's table; duplicated handles share one open file
@@ -85,12 +101,20 @@ class DosFiles {
   Open* openFile(uint16_t handle, Access access, uint16_t& error);
   // A disk cache's BIOS block move leaves DS, ES, FS and GS at 64 KB.
   void afterDiskTransfer();
+  // Before a change that a write-behind cache holds: the disk's state of
+  // the host file, kept aside unless it already is.
+  void holdBack(const std::string& host);
+  struct OnDisk {
+    bool exists;
+    std::string bytes;
+  };
 
   Session& s_;
   const DosDrives& drives_;
   DosDevices& devices_;
   std::vector<Handle> handles_ = std::vector<Handle>(Handles);
   std::optional<uint64_t> free_;  // bytes left on the drive, when the board limits them
+  std::map<std::string, OnDisk> unwritten_;  // host path -> what the disk holds under the cache
 };
 
 }  // namespace pcsim

@@ -26,10 +26,12 @@ bool refused(unsigned char c) { return c <= 0x20 || std::strchr("\"*+,./:;<=>?[\
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 // The device that a canonical component names, by its base name.
-DosDevice deviceOf(const std::string& component) {
+DosDevice deviceOf(const std::string& component, const std::vector<std::string>& driverDevices) {
   std::string base = component.substr(0, component.find('.'));
   for (const Named& d : Devices)
     if (base == d.name) return d.device;
+  for (const std::string& d : driverDevices)
+    if (base == d) return DosDevice::Driver;
   return DosDevice::None;
 }
 }  // namespace
@@ -37,7 +39,7 @@ DosDevice deviceOf(const std::string& component) {
 const char* deviceName(DosDevice device) {
   for (const Named& d : Devices)
     if (d.device == device) return d.name;
-  return "";
+  return device == DosDevice::Driver ? "of a driver" : "";
 }
 
 std::string DosPath::text() const {
@@ -62,7 +64,8 @@ std::string canonicalComponent(const std::string& component) {
   return out;
 }
 
-bool parseDosPath(const std::string& path, char currentDrive, DosPath& out, uint16_t& error) {
+bool parseDosPath(const std::string& path, char currentDrive, DosPath& out, uint16_t& error,
+                  const std::vector<std::string>& driverDevices) {
   out = DosPath{};
   out.drive = upper(currentDrive);
   std::string p = path;
@@ -108,13 +111,13 @@ bool parseDosPath(const std::string& path, char currentDrive, DosPath& out, uint
       error = ErrPathNotFound;
       return false;
     }
-    if (deviceOf(c) != DosDevice::None && !last) {
+    if (deviceOf(c, driverDevices) != DosDevice::None && !last) {
       error = ErrPathNotFound;  // a device is no directory
       return false;
     }
     if (last) {
       out.name = c;
-      out.device = deviceOf(c);
+      out.device = deviceOf(c, driverDevices);
     } else {
       out.dirs.push_back(c);
     }

@@ -14,7 +14,9 @@ namespace pcsim {
 const uint16_t ErrFileNotFound = 2;
 const uint16_t ErrPathNotFound = 3;
 
-enum class DosDevice : uint8_t { None, Con, Nul, Aux, Com1, Com2, Com3, Com4, Prn, Lpt1, Lpt2, Lpt3, Clock };
+// Driver: a character device that a driver installed (the board's [dos]
+// devices), which takes every byte written to it and gives none.
+enum class DosDevice : uint8_t { None, Con, Nul, Aux, Com1, Com2, Com3, Com4, Prn, Lpt1, Lpt2, Lpt3, Clock, Driver };
 
 // The device's name as DOS reports it ("COM1", "CLOCK$").
 const char* deviceName(DosDevice device);
@@ -33,8 +35,9 @@ struct DosPath {
 // drive. False with ErrPathNotFound (the only code DOS gives here) when a
 // component holds a character DOS refuses, is empty, has a second dot, or
 // when ".." leaves the root or a device name stands before the last
-// component.
-bool parseDosPath(const std::string& path, char currentDrive, DosPath& out, uint16_t& error);
+// component. driverDevices: the names of the devices drivers installed.
+bool parseDosPath(const std::string& path, char currentDrive, DosPath& out, uint16_t& error,
+                  const std::vector<std::string>& driverDevices = {});
 
 // The canonical 8.3 form of one component, or "" when DOS refuses it.
 std::string canonicalComponent(const std::string& component);

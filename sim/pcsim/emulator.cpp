@@ -137,7 +137,8 @@ void Emulator::run(const StartState& st) {
       continue;
     }
     if (e == UC_ERR_OK && currentLinear() == ResetVector) {
-      s_.board.warmRestart(s_.options.drives.at('C'));  // the firmware reads from the boot drive
+      if (s_.beforeRestart) s_.beforeRestart();
+      s_.board.warmRestart(s_.options.drives.at(s_.options.bootDrive));  // the firmware reads from the boot drive
       s_.restart();
       break;
     }

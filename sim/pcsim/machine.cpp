@@ -50,8 +50,8 @@ bool Machine::build(const Options& options, std::string& error) {
     return false;
   }
 
-  if (!options.drives.count('C')) {
-    error = "drive C: (the boot drive) is needed: --drive DIR or --drive C=DIR";
+  if (!options.drives.count(options.bootDrive)) {
+    error = std::string("the boot drive ") + options.bootDrive + ": is not given with --drive";
     return false;
   }
   if (!options.drives.count(options.currentDrive)) {
@@ -67,6 +67,7 @@ bool Machine::build(const Options& options, std::string& error) {
   }
   bios_ = std::make_unique<Bios>(*session_);
   dos_ = std::make_unique<Dos>(*session_, *bios_);
+  session_->beforeRestart = [this] { dos_->files().loseUnwritten(); };
 
   // The program as the command interpreter finds it: its full path, as DOS
   // puts it into the environment, is the canonical one.
@@ -97,6 +98,7 @@ void Machine::run(const std::function<void()>& int21) {
       case 0x16: return bios_->int16();
       case 0x20: return dos_->int20();
       case 0x21: return int21 ? int21() : dos_->int21();
+      case 0x2F: return dos_->int2f();
       default:
         session_->fail("INT " + hex2(vector) + "h is not served");
     }

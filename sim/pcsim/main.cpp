@@ -1,6 +1,6 @@
 // pcsim: runs a DOS program on a simulated PC.
 //
-//   pcsim --board BOARD.toml --drive [L=]DIR... [--current-drive L] [--stdout DOSPATH]
+//   pcsim --board BOARD.toml --drive [L=]DIR... [--current-drive L] [--boot-drive L] [--stdout DOSPATH]
 //         [--keys TEXT] [--report FILE] [--max-instructions N] [--nvram FILE]
 //         [--smi-handler HANDLER] [--quiet] -- C:\PATH\PROG.EXE [ARGS...]
 //
@@ -28,8 +28,9 @@ const char Footer[] =
     "put -- before PROGRAM so that its arguments are never taken for pcsim's.\n"
     "\n"
     "--drive DIR makes the host folder DIR drive C:; --drive D=DIR adds drive D:,\n"
-    "once per letter. --board takes a board file or a folder holding BOARD.TOM\n"
-    "(a capture). --keys gives the keys typed, in order, for the program's waits\n"
+    "once per letter; --boot-drive names the drive the machine started from, where\n"
+    "the firmware reads the update file (C: unless given). --board takes a board\n"
+    "file or a folder holding BOARD.TOM (a capture). --keys gives the keys typed, in order, for the program's waits\n"
     "(such as \"pause\"); a wait for a key with none left is a harness error.\n"
     "--nvram keeps the board's variables and a flashed firmware record in FILE\n"
     "from one run to the next. --report writes the run as JSON: how it ended,\n"
@@ -77,11 +78,16 @@ bool addDrive(const std::string& v, pcsim::Options& o, std::string& error) {
 
 // The values that need more than CLI11's checks. False with a usage error.
 bool takeValues(const std::vector<std::string>& drives, const std::string& currentDrive,
-                const std::string& maxInstructions, pcsim::Options& o, std::string& error) {
+                const std::string& bootDrive, const std::string& maxInstructions, pcsim::Options& o,
+                std::string& error) {
   for (const std::string& d : drives)
     if (!addDrive(d, o, error)) return false;
   if (!currentDrive.empty() && !(o.currentDrive = driveLetter(currentDrive))) {
     error = "--current-drive wants a drive letter";
+    return false;
+  }
+  if (!bootDrive.empty() && !(o.bootDrive = driveLetter(bootDrive))) {
+    error = "--boot-drive wants a drive letter";
     return false;
   }
   if (!maxInstructions.empty()) {
@@ -109,13 +115,16 @@ int main(int argc, char** argv) {
   app.footer(Footer);
   pcsim::Options options;
   std::vector<std::string> drives;
-  std::string currentDrive, maxInstructions;
+  std::string currentDrive, bootDrive, maxInstructions;
   bool quiet = false;
   app.add_option("--board", options.boardFile, "The board: a board file, or a folder with BOARD.TOM")
       ->type_name("BOARD.toml")->required();
   app.add_option("--drive", drives, "A host folder as drive C: (DIR) or as another drive (D=DIR); repeatable")
       ->type_name("[L=]DIR")->required()->expected(1)->take_all();
   app.add_option("--current-drive", currentDrive, "The drive current at the start (default C)")->type_name("L");
+  app.add_option("--boot-drive", bootDrive,
+                 "The drive the machine started from (default C): DOS names it, the firmware reads from it")
+      ->type_name("L");
   app.add_option("--stdout", options.stdoutFile, "Redirect standard output into a DOS file, as > does")
       ->type_name("DOSPATH");
   app.add_option("--keys", options.keys, "The keys typed, in order")->type_name("TEXT");
@@ -133,7 +142,7 @@ int main(int argc, char** argv) {
   int end = tool::parseCommandLine(app, argc, argv);
   if (end >= 0) return end;
   std::string error;
-  if (!takeValues(drives, currentDrive, maxInstructions, options, error)) return tool::usageError(app, error);
+  if (!takeValues(drives, currentDrive, bootDrive, maxInstructions, options, error)) return tool::usageError(app, error);
 
   // A report from an earlier run never stays behind: this run writes its
   // own, from the start when the harness stops before the program does.

@@ -19,8 +19,9 @@ namespace pcsim {
 
 struct Options {
   std::string boardFile;
-  std::map<char, std::string> drives;  // host folder of each drive letter; C: is the boot drive
+  std::map<char, std::string> drives;  // host folder of each drive letter
   char currentDrive = 'C';
+  char bootDrive = 'C';     // the drive the machine started from: the firmware reads the request's path there
   std::string stdoutFile;   // DOS path standard output goes to, as the command interpreter's ">" does
   std::string keys;         // keys typed, in order
   std::string reportFile;
@@ -90,6 +91,9 @@ class Session {
   bool retryAfterKey = false;    // the emulator goes back to the INT
   bool redoingService = false;   // the INT now served is such a second run
 
+  // Runs when the program jumps to the reset entry, before the firmware
+  // starts again: a disk cache loses what it did not write back.
+  std::function<void()> beforeRestart;
   // Where the processor is, as "CS:IP (linear): instruction"; set by the emulator.
   std::function<std::string()> locate;
   // Ends the run as a harness error (the first reason wins); the place is added.

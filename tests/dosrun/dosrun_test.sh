@@ -9,7 +9,9 @@
 # image_name_nul, image_name_con (a DOS device as the image name: refused,
 # no file made, nothing on the screen but the program's own lines);
 # other_drive (started as C:\TOOLS\UPDATE.EXE while D: is current and holds
-# another shipped file at D:\TOOLS\UPDATE.EXE: refused, nothing written).
+# another shipped file at D:\TOOLS\UPDATE.EXE: refused, nothing written);
+# not_boot_drive (started as D:\TOOLS\UPDATE.EXE with D: current: DOSBox
+# names C: as the boot drive, so the run is refused, nothing written).
 set -euo pipefail
 test=$1
 dos=$2
@@ -93,6 +95,19 @@ case $test in
 C:\\TOOLS\\UPDATE.EXE"
     # Refused before the program's file is opened.
     refusal=("The program lies on drive C: but the current drive is D:. Change to drive C: and start the program again!!")
+    ;;
+  not_boot_drive)
+    option=/X
+    # The program lies on D: and D: is current, but DOS says the machine
+    # started from C:, where the firmware would read C:\TOOLS\UPDATE.EXE.
+    drive_d=$work/d
+    mkdir -p "$drive_d/TOOLS"
+    cp "$c/TOOLS/UPDATE.EXE" "$drive_d/TOOLS/UPDATE.EXE"
+    set_image_name "$drive_d/TOOLS/UPDATE.EXE" OTHERFW
+    run="D:
+D:\\TOOLS\\UPDATE.EXE"
+    # Refused before any file is read or written.
+    refusal=("The current drive is D: but the computer started from drive C:, where the firmware looks for the update file. Copy the program to drive C: and start it there!!")
     ;;
   *)
     fail "unknown test"

@@ -2,6 +2,7 @@
 // exit of the failure table, the paths, the copy and the stored request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -303,8 +304,10 @@ TEST(DriverPaths, ProgramOnAnotherDriveIsRefused) {
     std::vector<uint8_t> bytes = ShippedFile().bytes();
     run.putFile("\\TOOLS\\UPDATE.EXE", bytes);  // the same path on the current drive
     plat::host::setCurrentDrive(c.current);
+    plat::host::setBootDrive(c.current);  // the boot drive's own check apart
     RunResult r = run.run(c.program, {"/C"});
     plat::host::setCurrentDrive('C');
+    plat::host::setBootDrive('C');
     if (c.refused) {
       char drive = static_cast<char>(std::toupper(c.program[0]));
       std::string message = std::string("The program lies on drive ") + drive + ": but the current drive is " +
@@ -317,6 +320,34 @@ TEST(DriverPaths, ProgramOnAnotherDriveIsRefused) {
       EXPECT_TRUE(r.restarted) << c.program << " from " << c.current << ": " << r.out;
     }
     EXPECT_EQ(run.fileBytes("\\TOOLS\\UPDATE.EXE"), bytes) << c.program;
+  }
+}
+
+// The firmware reads the request's path on the boot drive: a run whose
+// current drive is another one is refused before its file is opened.
+TEST(DriverPaths, CurrentDriveOtherThanTheBootDriveIsRefused) {
+  struct Case { char current, boot; bool refused; };
+  const Case cases[] = {{'D', 'C', true}, {'D', 'D', false}, {'C', 'C', false}, {'C', 'A', true}};
+  for (const Case& c : cases) {
+    DriverRun run;
+    std::vector<uint8_t> bytes = ShippedFile().bytes();
+    run.putFile("\\UPDATE.EXE", bytes);
+    plat::host::setCurrentDrive(c.current);
+    plat::host::setBootDrive(c.boot);
+    RunResult r = run.run(std::string(1, c.current) + ":\\UPDATE.EXE", {"/C"});
+    plat::host::setCurrentDrive('C');
+    plat::host::setBootDrive('C');
+    if (c.refused) {
+      std::string message = std::string("The current drive is ") + c.current + ": but the computer started from drive " +
+                            c.boot + ":, where the firmware looks for the update file. Copy the program to drive " +
+                            c.boot + ": and start it there!!\n";
+      EXPECT_EQ(r.exitCode, 1) << c.current << " " << c.boot;
+      EXPECT_EQ(r.out, message);
+      EXPECT_TRUE(run.board().smis().empty());
+    } else {
+      EXPECT_TRUE(r.restarted) << c.current << " " << c.boot << ": " << r.out;
+    }
+    EXPECT_EQ(run.fileBytes("\\UPDATE.EXE"), bytes);
   }
 }
 
@@ -370,7 +401,8 @@ TEST(DriverCopy, FaultsRemoveTheCopyAndStoreNothing) {
     std::vector<uint8_t> bytes = ShippedFile().bytes();
     run.putFile("\\TOOLS\\UPDATE.EXE", bytes);
     if (c.blockTarget) std::filesystem::create_directories(run.drive() + "/ABCDEFGH.exe");
-    plat::host::diskFaults() = {c.freeBytes, c.readErrorAt};
+    plat::host::diskFaults().freeBytes = c.freeBytes;
+    plat::host::diskFaults().readErrorAt = c.readErrorAt;
     RunResult r = run.run("C:\\TOOLS\\UPDATE.EXE", {"/C", "/X"});
     plat::host::diskFaults() = {};
     EXPECT_EQ(r.exitCode, 1) << c.name;
@@ -378,6 +410,77 @@ TEST(DriverCopy, FaultsRemoveTheCopyAndStoreNothing) {
     if (!c.blockTarget) { EXPECT_FALSE(run.exists("\\ABCDEFGH.exe")) << c.name; }
     EXPECT_EQ(run.fileBytes("\\TOOLS\\UPDATE.EXE"), bytes) << c.name;
     EXPECT_TRUE(run.board().smis().empty()) << c.name;
+  }
+}
+
+// The names in the drive's root folder.
+std::vector<std::string> rootNames(const DriverRun& run) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(run.drive())) {
+    std::string name = e.path().filename();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));  // DOS ignores case
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The copy is made under a name DOS makes up and put in place only when it
+// is whole: a failure leaves an older file of the copy's name as it was and
+// no temporary file; a success replaces it, committed and flushed.
+TEST(DriverCopy, FailedCopyLeavesTheOlderFileAndNoTemporaryFile) {
+  struct Case { const char* name; long long freeBytes; long long readErrorAt; const char* message; };
+  const Case cases[] = {
+      {"disk full", 2000, -1, "Could not write the copy"},
+      {"read error", -1, 5130, "Could not read the program file while copying it"},
+      {"no fault", -1, -1, nullptr},
+  };
+  const std::vector<uint8_t> older = {'o', 'l', 'd'};
+  for (const Case& c : cases) {
+    DriverRun run;
+    std::vector<uint8_t> bytes = ShippedFile().bytes();
+    run.putFile("\\TOOLS\\UPDATE.EXE", bytes);
+    run.putFile("\\ABCDEFGH.EXE", older);
+    plat::host::diskFaults().freeBytes = c.freeBytes;
+    plat::host::diskFaults().readErrorAt = c.readErrorAt;
+    RunResult r = run.run("C:\\TOOLS\\UPDATE.EXE", {"/C", "/X"});
+    plat::host::diskFaults() = {};
+    EXPECT_EQ(rootNames(run), (std::vector<std::string>{"ABCDEFGH.EXE", "TOOLS"})) << c.name;
+    if (c.message) {
+      EXPECT_EQ(r.exitCode, 1) << c.name;
+      EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << ": " << r.out;
+      EXPECT_EQ(run.fileBytes("\\ABCDEFGH.EXE"), older) << c.name;
+    } else {
+      EXPECT_TRUE(r.restarted) << r.out;
+      EXPECT_EQ(run.fileBytes("\\ABCDEFGH.EXE"), bytes);
+      EXPECT_EQ(plat::host::output().commits, 1) << "the copy is committed";
+      EXPECT_EQ(plat::host::output().flushes, 2) << "after the copy and before the restart";
+    }
+  }
+}
+
+// A name that a driver's device took opens the device: refused with the
+// image-name message, as the copy's name and as the program's own file.
+TEST(DriverCopy, DriverDevicesAreRefused) {
+  struct Case { const char* program; const char* imageName; bool copying; };
+  const Case cases[] = {
+      {"C:\\TOOLS\\UPDATE.EXE", "EMMXXXX0", true},
+      {"C:\\TOOLS\\UPDATE.EXE", "mscd001", true},
+      {"C:\\EMMXXXX0.EXE", "ABCDEFGHI", false},
+  };
+  for (const Case& c : cases) {
+    DriverRun run;
+    ShippedFile file;
+    file.imageName = c.imageName;
+    run.putFile(std::string(c.program).substr(2), file.bytes());
+    plat::host::diskFaults().devices = {"EMMXXXX0", "MSCD001"};
+    RunResult r = run.run(c.program, {"/C", "/X"});
+    plat::host::diskFaults() = {};
+    EXPECT_EQ(r.exitCode, 1) << c.imageName;
+    std::string expected = c.copying ? "Program is finding Offset...\nProgram is copying file, please wait...\n" : "";
+    EXPECT_EQ(r.out, expected + "The image name in the Place_Offset struct is not a valid file name!!\n");
+    EXPECT_TRUE(run.board().smis().empty()) << c.imageName;
+    if (c.copying) { EXPECT_EQ(rootNames(run), std::vector<std::string>{"TOOLS"}) << c.imageName; }
   }
 }
 

@@ -47,9 +47,10 @@ std::string boardText(const BoardSpec& b, uint32_t imageOffset) {
   }
   if (b.acpi) t += "[acpi]\nsmi_cmd = 0xB2\nrsdp_address = 0xE0040\n";
   t += "[smi]\nhandler = \"" + b.handler + "\"\n";
-  if (b.freeBytes || b.readErrorInImage || !b.readOnly.empty() || b.blockMoveCache) {
+  if (b.freeBytes || b.readErrorInImage || !b.readOnly.empty() || b.blockMoveCache || b.writeBehind) {
     t += "[disk]\n";
     if (b.blockMoveCache) t += "block_move_cache = true\n";
+    if (b.writeBehind) t += "write_behind = true\n";
     if (b.freeBytes) t += "free_bytes = " + std::to_string(*b.freeBytes) + "\n";
     if (b.readErrorInImage) t += "read_error_at = " + std::to_string(int64_t(imageOffset) + *b.readErrorInImage) + "\n";
     if (!b.readOnly.empty()) {
@@ -57,6 +58,11 @@ std::string boardText(const BoardSpec& b, uint32_t imageOffset) {
       for (const std::string& p : b.readOnly) t += "'" + p + "', ";  // literal strings: no escapes
       t += "]\n";
     }
+  }
+  if (!b.devices.empty()) {
+    t += "[dos]\ndevices = [";
+    for (const std::string& d : b.devices) t += "'" + d + "', ";
+    t += "]\n";
   }
   return t;
 }
@@ -79,7 +85,7 @@ std::map<std::string, Bytes> allFiles(const std::string& root) {
 
 }  // namespace
 
-Outcome runScenario(const Scenario& s) {
+Outcome runScenario(const Scenario& s, const DriveSetup& drives) {
   Outcome o;
   testsupport::PcsimWorkspace w(PCSIM);
   const ShippedSpec& f = s.file;
@@ -117,6 +123,13 @@ Outcome runScenario(const Scenario& s) {
   const std::string otherDrive = w.dir() + "/d";
   if (!s.otherDriveImageName.empty()) {
     Bytes other = o.program;
+    if (!drives.otherDriveVersion.empty()) {  // the same file packed around an image of another version
+      const std::string otherImage = w.dir() + "/other.bin", otherPacked = w.dir() + "/other.exe";
+      mustPack(testsupport::makeImage(PENNARO_PACK, otherImage,
+                                      {f.image.model, drives.otherDriveVersion, f.image.minVersion, "16K", true}));
+      mustPack(testsupport::packShipped(PENNARO_PACK, PENNARO_EXE, otherImage, "PACKED", otherPacked));
+      other = testsupport::readBytes(otherPacked);
+    }
     size_t at = o.imageOffset - PlaceOffsetSize;
     std::memset(&other[at + ImageNameAt], 0, ImageNameSize);
     std::memcpy(&other[at + ImageNameAt], s.otherDriveImageName.data(),
@@ -128,6 +141,7 @@ Outcome runScenario(const Scenario& s) {
     options.insert(options.end(), {"--drive", "D=" + otherDrive});
     if (s.otherDriveCurrent) options.insert(options.end(), {"--current-drive", "D"});
   }
+  if (drives.bootDrive != 'C') options.insert(options.end(), {"--boot-drive", std::string(1, drives.bootDrive)});
   o.otherDriveBefore = allFiles(otherDrive);
   if (!s.stdoutTo.empty()) options.insert(options.end(), {"--stdout", s.stdoutTo});
   if (!s.keys.empty()) options.insert(options.end(), {"--keys", s.keys});

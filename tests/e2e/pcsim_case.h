@@ -45,6 +45,8 @@ struct BoardSpec {
   std::optional<int32_t> readErrorInImage;
   std::vector<std::string> readOnly;         // DOS paths
   bool blockMoveCache = false;               // DOS file calls leave 64 KB segment limits behind
+  bool writeBehind = false;                  // a disk cache that holds written data until a flush
+  std::vector<std::string> devices;          // character devices that drivers installed
 };
 
 struct Scenario {
@@ -60,6 +62,12 @@ struct Scenario {
   // shipped file: the same one with this image name.
   std::string otherDriveImageName;
   bool otherDriveCurrent = false;
+};
+
+// What a case may add about the drives.
+struct DriveSetup {
+  char bootDrive = 'C';           // pcsim --boot-drive: where the firmware reads the request's path
+  std::string otherDriveVersion;  // the image version of drive D:'s file, when not the same as C:'s
 };
 
 struct Outcome {
@@ -82,7 +90,7 @@ struct Outcome {
 using WorkFolder = testsupport::TempFolder;
 
 // Builds everything in a folder of its own and runs pcsim once.
-Outcome runScenario(const Scenario& s);
+Outcome runScenario(const Scenario& s, const DriveSetup& drives = {});
 
 // The program path "C:\D...\UPDATE.EXE" of exactly length characters, from
 // nested directories of at most 8 characters each (DOS names are 8.3).

@@ -254,6 +254,38 @@ TEST(Drives, ProgramOnAnotherDriveThanTheCurrentOne) {
   }
 }
 
+// The firmware reads the request's path on the drive the machine started
+// from. Started from D:\ with D: current, the program checks D:'s file;
+// when C: is the boot drive and holds an older shipped file at the same
+// path, that one would be flashed: the run is refused before it reads or
+// writes anything on either drive. With D: as the boot drive the same run
+// is applied, and the firmware is the image of D:'s file.
+TEST(Drives, CurrentDriveIsNotTheBootDrive) {
+  const std::string Refusal =
+      "The current drive is D: but the computer started from drive C:, where the firmware looks for the update "
+      "file. Copy the program to drive C: and start it there!!";
+  for (char boot : {'C', 'D'}) {
+    ShippedSpec older = named("ABCDEFGHI");
+    older.image.version = "P2.06";  // drive C:'s file: an older image, still above the minimum
+    Scenario s{"D:\\UPDATE.EXE", {"/C"}, older, BoardSpec(), {}, "", "", "", "NEWBIOS", true};
+    DriveSetup drives;
+    drives.otherDriveVersion = "P2.10";
+    drives.bootDrive = boot;
+    Outcome o = runScenario(s, drives);
+    if (boot == 'C') {
+      checkCommon(o, ExitFailure, "", {Refusal}, "", 0, "");
+      EXPECT_EQ(o.report["dosReadBytes"], 0) << "no file is read";
+      EXPECT_TRUE(o.otherDriveAfter == o.otherDriveBefore) << "drive D: changed";
+    } else {
+      ASSERT_TRUE(o.report.is_object()) << o.log;
+      EXPECT_EQ(o.status, ExitRestart) << o.log;
+      EXPECT_EQ(o.report["update"]["applied"], true) << o.report["update"];
+      EXPECT_EQ(o.report["update"]["path"], "\\UPDATE.EXE");
+      EXPECT_EQ(o.report["firmwareAfter"]["version"], "P2.10") << "the image of D:'s file";
+    }
+  }
+}
+
 // ---- Runs that end with exit code 1.
 
 struct Failure {
@@ -290,6 +322,12 @@ BoardSpec diskFull(uint64_t freeBytes) {
 BoardSpec readErrorInImage(int32_t at) {
   BoardSpec b;
   b.readErrorInImage = at;
+  return b;
+}
+
+BoardSpec devices(const std::vector<std::string>& names) {
+  BoardSpec b;
+  b.devices = names;
   return b;
 }
 
@@ -362,6 +400,12 @@ const Failure FailureRows[] = {
     {"comma in the image name", Tools, X, named("NEW,"), BoardSpec(), "", {Finding, BadName}, "", 0, ""},
     {"byte above 7Eh in the image name", Tools, X, named("NEU\xC9"), BoardSpec(), "", {Finding, BadName}, "", 0,
      ""},
+    // A device that a driver installed is no file: found when the copy's
+    // name opens it, before anything is written.
+    {"image name EMMXXXX0 on a board with that device", Tools, X, named("EMMXXXX0"), devices({"EMMXXXX0"}), "",
+     then(CopyFails, BadName), "", 0, ""},
+    {"image name MSCD001 on a board with that device", Tools, X, named("MSCD001"),
+     devices({"EMMXXXX0", "MSCD001"}), "", then(CopyFails, BadName), "", 0, ""},
     // A failing read is a read error, not another model or a missing record.
     {"read error in the model check", Tools, {"/C"}, named("NEWBIOS"), readErrorInImage(100), "",
      {"Program is finding ModelName...", ReadError}, "", 0, ""},
@@ -395,6 +439,54 @@ TEST_P(RunThatFails, MessageRouteAndExitCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pcsim, RunThatFails, testing::ValuesIn(FailureRows), rowName<Failure>);
+
+// A copy that fails never destroys the file of its name: the copy is
+// written under a name DOS makes up and put in that file's place only when
+// it is whole. The older file stays as it was, and no temporary file stays.
+struct OlderFileCase {
+  const char* name;
+  BoardSpec board;
+  std::string message;
+};
+
+class CopyFailsOverAnOlderFile : public testing::TestWithParam<OlderFileCase> {};
+
+TEST_P(CopyFailsOverAnOlderFile, OlderFileUnchangedNoTemporaryFile) {
+  const OlderFileCase& c = GetParam();
+  Scenario s{Tools, X, named("NEWBIOS"), c.board, {}, "", "", "", "", false};
+  const std::string older = "an older NEWBIOS.EXE, which must survive a failed copy";
+  s.rootFiles["NEWBIOS.EXE"] = Bytes(older.begin(), older.end());
+  Outcome o = runScenario(s);
+  checkCommon(o, ExitFailure, "", then(CopyFails, c.message), "", 0, "");
+  EXPECT_EQ(o.rootAfter["NEWBIOS.EXE"], Bytes(older.begin(), older.end()));
+}
+
+const OlderFileCase OlderFileCases[] = {
+    {"disk full", diskFull(20000), "Could not write the copy of the program file (disk full?)!!"},
+    {"read error", readErrorInImage(4096), "Could not read the program file while copying it!!"},
+};
+
+void PrintTo(const OlderFileCase& c, std::ostream* os) { *os << c.name; }
+INSTANTIATE_TEST_SUITE_P(Pcsim, CopyFailsOverAnOlderFile, testing::ValuesIn(OlderFileCases), rowName<OlderFileCase>);
+
+// A disk cache with write-behind holds the copy in memory until it is told
+// to write back; a warm restart loses what it still holds. The program
+// commits and flushes the copy, and flushes again before the restart, so
+// the firmware finds the whole copy on the disk, in place of an older file
+// of its name; the drive folder holds what reached the disk.
+TEST(WriteBehind, CopyReachesTheDiskBeforeTheRestart) {
+  for (bool older : {false, true}) {
+    BoardSpec board;
+    board.writeBehind = true;
+    Scenario s{Tools, {"/C"}, named("ABCDEFGHI"), board, {}, "", "", "", "", false};
+    const std::string old = "an older ABCDEFGH.EXE";
+    if (older) s.rootFiles["ABCDEFGH.EXE"] = Bytes(old.begin(), old.end());
+    Outcome o = runScenario(s);
+    checkCommon(o, ExitRestart, SetOk, Checked + Passed, "ABCDEFGH.EXE", 1,
+                requestHex(0x0001, o.value, "\\ABCDEFGH.EXE"));
+    EXPECT_EQ(o.report["update"]["applied"], true) << o.report["update"];
+  }
+}
 
 }  // namespace
 }  // namespace e2e

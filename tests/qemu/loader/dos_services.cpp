@@ -93,6 +93,25 @@ void exec(IntFrame* f) {
   stopRun("EXEC of \"C:%s\" with \"%s\" is not served", path, tail);
 }
 
+// AH=5Ah: eight hexadecimal digits behind the directory, the first name not
+// taken, as MS-DOS makes them from the clock.
+void createTemporary(IntFrame* f) {
+  const uint32_t path = qmap::linear(f->ds, f->dx);
+  uint16_t length = 0;
+  while (length < qdrive::PathBytes && far::read8(path + length) != 0) ++length;
+  const char Hex[] = "0123456789ABCDEF";
+  uint16_t error = 0, handle = 0;
+  for (uint32_t name = far::read16(BdaTicks), tries = 0; tries < 0x100; ++tries, ++name) {
+    for (int i = 0; i < 8; ++i) far::write8(path + length + i, static_cast<uint8_t>(Hex[(name >> (28 - 4 * i)) & 0xF]));
+    far::write8(path + length + 8, 0);
+    char canonical[qdrive::PathBytes];
+    if (dospath::canonical(path, canonical) == 0 && store::find(canonical) != store::NoFile) continue;
+    bool ok = dosfiles::create(path, handle, error);
+    return result(f, ok, handle, error);
+  }
+  fail(f, 5);  // access denied: every name taken
+}
+
 }  // namespace
 
 extern "C" void serveDos(IntFrame* f) {
@@ -110,6 +129,19 @@ extern "C" void serveDos(IntFrame* f) {
     }
     case 0x19:  // current drive: AL, 0 for A:
       f->al = 2;  // C:, the only drive
+      return;
+    case 0x0D:  // disk reset: the store is written back at the end of the run
+      return;
+    case 0x68: {  // commit handle BX: nothing is held back
+      uint16_t info = 0;
+      bool ok = dosfiles::deviceInfo(f->bx, info, error);
+      return result(f, ok, f->ax, error);
+    }
+    case 0x5A:  // create a file of a new name in the directory DS:DX
+      return createTemporary(f);
+    case 0x33:  // AL=05h: the boot drive in DL, 1 for A:
+      if (f->al != 0x05) stopRun("INT 21h AH=33h AL=%02Xh is not served", f->al);
+      f->dl = 3;  // C:, the drive the loader started from
       return;
     case 0x30:  // version: AL major, AH minor
       f->ax = static_cast<uint16_t>(DosMinor << 8 | DosMajor);
