@@ -43,6 +43,12 @@ struct Options {
   exitReleasingSlots();
 }
 
+// Ctrl-Break, seen while the request is not yet stored, ends the run: no
+// update is scheduled, and nothing is left half made.
+void stopOnBreak() {
+  if (plat::breakRequested()) failReleasingNothing(MsgStoppedByBreak);
+}
+
 void writeBanner() {
   plat::setTextAttribute(AttributeYellow);
   plat::consoleWrite(String::format("Pennaro %s", ProgramVersion).text());
@@ -100,6 +106,7 @@ const char* copyFailureMessage(CopyResult result) {
     case CopyResult::CloseFailed: return MsgCopyCloseFailed;
     case CopyResult::Device: return MsgBadImageName;
     case CopyResult::PlaceFailed: return MsgCopyCreateFailed;
+    case CopyResult::Interrupted: return MsgStoppedByBreak;
     case CopyResult::Done: break;
   }
   return nullptr;
@@ -129,6 +136,10 @@ int runPennaro(int argc, char** argv) {
   hwAccessSlot = nullptr;
 
   writeBanner();
+  // From here to the stored request a disk error fails the DOS call, so the
+  // program's own read or write error follows, and Ctrl-Break is noted, to
+  // end the run cleanly at the next check.
+  plat::takeInterruptHandlers();
   hwAccessSlot = new HwAccess();
   if (hwAccessSlot->state == FlatMemoryState::ProtectedMode) failReleasingSlots(MsgProtectedMode);
 
@@ -185,12 +196,14 @@ int runPennaro(int argc, char** argv) {
     if (check == OtherModel) failReleasingNothing(MsgOtherModel);
     if (check == VersionTooOld) failReleasingNothing(MsgVersionTooOld);
   }
+  stopOnBreak();
 
   plat::stdoutLine(MsgFindingOffset);
   PlaceOffset record;
   PlaceOffsetSearch search = findPlaceOffsetInFile(file, &record);
   if (search == PlaceOffsetSearch::ReadError) failReleasingNothing(MsgReadError);
   if (search == PlaceOffsetSearch::Missing) failReleasingNothing(MsgNoPlaceOffset);
+  stopOnBreak();
   // The firmware reads the image at Place_Offset.Value in the file the
   // request names: a value at or past the end of the file names no image.
   if (placeOffsetValue(record) >= fileSize) failReleasingNothing(MsgValueOutsideFile);
@@ -212,6 +225,7 @@ int runPennaro(int argc, char** argv) {
   uint8_t* request = buildUpdateRequest(requestFlags(options), record, plan.requestPath, &size);
   current.release();
   if (request == nullptr) failReleasingNothing(MsgRequestTooLong);
+  stopOnBreak();  // the last moment: once the request is stored, Ctrl-Break changes nothing
 
   smiVariablesSlot = new SmiVariables();
   uint32_t attributes = UpdateVariableAttributes;
@@ -222,7 +236,11 @@ int runPennaro(int argc, char** argv) {
 
   plat::consoleWrite(MsgSetVariableDone);
   releaseGlobals();
-  if (!options.C) plat::runPause();
+  if (!options.C) {
+    plat::releaseInterruptHandlers();  // DOS's own for the command interpreter
+    plat::runPause();
+    plat::takeInterruptHandlers();  // Ctrl-Break is noted, and changes nothing now
+  }
   // Whatever DOS or a write-behind disk cache still holds reaches the disk:
   // the firmware reads the file from there after the restart.
   plat::flushDisks();

@@ -35,6 +35,7 @@ const char MsgOtherDriveFormat[] =
 const char MsgNotBootDriveFormat[] =
     "The current drive is %c: but the computer started from drive %c:, where the firmware looks for the "
     "update file. Copy the program to drive %c: and start it there!!";
+const char MsgStoppedByBreak[] = "The run was stopped by Ctrl-Break: no update is scheduled!!";
 const char MsgReadError[] = "Could not read the program file: the disk reported a read error!!";
 const char MsgValueOutsideFile[] = "The image offset in the Place_Offset struct lies outside the program file!!";
 const char MsgCopyNoMemory[] = "Not enough memory to copy the program file!!";

@@ -25,6 +25,7 @@ CopyResult copyBytes(plat::File* source, plat::File* copy, uint32_t size, uint8_
     uint32_t chunk = remaining < ChunkSize ? remaining : ChunkSize;
     if (plat::read(source, buffer, chunk) != chunk) return CopyResult::ReadFailed;
     if (plat::write(copy, buffer, chunk) != chunk) return CopyResult::WriteFailed;
+    if (plat::breakRequested()) return CopyResult::Interrupted;
     remaining -= chunk;
   }
   return CopyResult::Done;
@@ -56,6 +57,10 @@ CopyResult copyProgramFile(plat::File* source, uint32_t size, const char* path) 
   // The copy is whole on the disk; only now does it take the place of an
   // older file of its name. DOS renames but never replaces.
   plat::flushDisks();
+  if (plat::breakRequested()) {  // the older file is not given up for a run that stops
+    plat::remove(temp);
+    return CopyResult::Interrupted;
+  }
   plat::remove(path);
   if (!plat::rename(temp, path)) {
     plat::remove(temp);

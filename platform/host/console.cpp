@@ -15,7 +15,7 @@ bool colour = false;
 Output& output() { return theOutput; }
 void resetOutput() {
   theOutput = Output();
-  resetFileCalls();
+  forgetBreak();
 }
 void setEcho(bool on, bool inColour) {
   echo = on;

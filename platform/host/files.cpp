@@ -31,14 +31,13 @@ bool serviceSinceFlat = false;
 char current = 'C';
 char boot = 'C';
 
-long long fileCalls = 0;
 bool breakSeen = false;
 
 // Every file call is a DOS call on a real machine, where DOS looks for
 // Ctrl-Break first.
 void serviceRan() {
   serviceSinceFlat = true;
-  if (++fileCalls != faults.breakAtCall) return;
+  if (++output().fileCalls != faults.breakAtCall) return;
   if (output().handlersTaken) breakSeen = true;
   else plat::exitProcess(0);  // DOS's own handler ends the program
 }
@@ -59,10 +58,7 @@ std::string matchName(const std::string& folder, const std::string& name) {
 }
 }  // namespace
 
-void resetFileCalls() {
-  fileCalls = 0;
-  breakSeen = false;
-}
+void forgetBreak() { breakSeen = false; }
 
 void setDriveRoot(const std::string& folder) { root = folder; }
 const std::string& driveRoot() { return root; }

@@ -38,6 +38,7 @@ struct Output {
   int commits = 0;  // how often a file was committed
   bool handlersTaken = false;  // the program's INT 23h and 24h handlers are in place
   bool handlersTakenAtPause = false;
+  long long fileCalls = 0;  // file calls (DOS calls on a real machine) so far
 };
 Output& output();
 // A new run: the output emptied, the file calls counted from 1 again.
@@ -74,8 +75,8 @@ bool& serviceSinceFlatLimit();
 
 // The process end takes back what the program left open.
 void closeAllFiles();
-// Counts file calls from 1 again (for DiskFaults::breakAtCall).
-void resetFileCalls();
+// Forgets a Ctrl-Break of the last run.
+void forgetBreak();
 
 // The host path of a DOS path on drive C: ("\DIR\NAME.EXT"), each name
 // matched without regard to case; a name not present keeps its own spelling.

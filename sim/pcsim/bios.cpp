@@ -9,6 +9,7 @@ namespace pcsim {
 namespace {
 const uint16_t Enter = 0x1C0D;  // scan code 1Ch, CR
 const uint16_t Escape = 0x011B;
+const uint16_t CtrlC = 0x2E03;  // scan code 2Eh (C), character 03h
 const uint8_t TextMode = 0x03;  // 80x25 colour text
 const uint32_t CursorPage0 = 0x450;  // BIOS data area: column, row of page 0
 
@@ -27,7 +28,10 @@ std::deque<uint16_t> keyCodes(const std::string& text) {
   std::deque<uint16_t> keys;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c == '\\' && i + 1 < text.size()) {
+    if (c == '^' && i + 1 < text.size() && (text[i + 1] == 'C' || text[i + 1] == 'c')) {
+      keys.push_back(CtrlC);  // Ctrl-C, as DOS sees Ctrl-Break at a call
+      ++i;
+    } else if (c == '\\' && i + 1 < text.size()) {
       char e = text[++i];
       if (e == 'r' || e == 'n') keys.push_back(Enter);
       else if (e == 'e') keys.push_back(Escape);

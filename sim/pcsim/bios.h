@@ -20,6 +20,9 @@ namespace pcsim {
 const uint16_t BiosSegment = 0x0070;
 const uint32_t BiosCodeBase = uint32_t(BiosSegment) * 16;
 const uint32_t BiosCodeEnd = BiosCodeBase + 0x100;
+// Where the program's own INT 23h and INT 24h handlers return into DOS: the
+// emulator stops there and DOS goes on (dos_critical.h).
+const uint16_t BreakReturn = 0xE8, CriticalReturn = 0xEC;  // offsets in BiosSegment
 // Writes the vector table and the handlers.
 void installBiosHandlers(Session& session);
 
@@ -54,7 +57,7 @@ class Bios {
 };
 
 // "ab\r" -> the key codes (scan code high, character low) of a US keyboard;
-// \r and \n are Enter, \e is Esc, \\ a backslash.
+// \r and \n are Enter, \e is Esc, \\ a backslash, ^C Ctrl-C (Ctrl-Break).
 std::deque<uint16_t> keyCodes(const std::string& text);
 
 }  // namespace pcsim

@@ -27,16 +27,21 @@ Dos::Dos(Session& s, Bios& bios)
       bios_(bios),
       memory_(s, FirstMcb),
       drives_(s.options.drives, s.options.currentDrive, s.board.desc().dos.devices),
-      devices_(s, bios),
-      files_(s, drives_, devices_) {}
+      critical_(s, bios),
+      devices_(s, bios, critical_),
+      files_(s, drives_, devices_, critical_) {}
 
 std::string Dos::path() const {
   return s_.readAsciiz(Session::linear(uint16_t(s_.reg(UC_X86_REG_DS)), uint16_t(s_.reg(UC_X86_REG_DX))));
 }
 
 void Dos::int21() {
-  if (s_.redoingService) s_.redoingService = false;  // the same call again, after a key press
+  const bool again = s_.redoingService;  // the same call again, after a key press or a handler
+  if (again) s_.redoingService = false;
   else ++s_.dosCalls;
+  const uint8_t function = uint8_t(s_.reg(UC_X86_REG_AX) >> 8);
+  // BREAK=ON: DOS looks for Ctrl-Break at the start of every call but the end.
+  if (!again && function != 0x4C && function != 0x00 && critical_.breakAtCall()) return;
   const uint32_t ax = s_.reg(UC_X86_REG_AX), bx = s_.reg(UC_X86_REG_BX) & 0xFFFF, cx = s_.reg(UC_X86_REG_CX) & 0xFFFF,
                  dx = s_.reg(UC_X86_REG_DX) & 0xFFFF;
   const uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax);
@@ -54,10 +59,18 @@ void Dos::int21() {
         text += c;
       }
       files_.writeBytes(1, text, done, error);
-      if (s_.retryAfterKey) return;  // a critical error waits for its answer
+      if (s_.callWaits()) return;  // a critical error waits for its answer
       s_.setReg(UC_X86_REG_AL, '$');
       return;
     }
+    case 0x25:  // set the vector AL to DS:DX
+      s_.write16(uint32_t(al) * 4, uint16_t(dx));
+      s_.write16(uint32_t(al) * 4 + 2, uint16_t(s_.reg(UC_X86_REG_DS)));
+      return;
+    case 0x35:  // the vector AL in ES:BX
+      s_.setReg(UC_X86_REG_BX, s_.read16(uint32_t(al) * 4));
+      s_.setReg(UC_X86_REG_ES, s_.read16(uint32_t(al) * 4 + 2));
+      return;
     case 0x0D:  // disk reset: DOS's buffers, and with them a write-behind cache, reach the disk
       files_.writeBack();
       return;
@@ -123,7 +136,7 @@ void Dos::int21() {
       if (files_.read(uint16_t(bx), dsdx, uint16_t(cx), done, error)) {
         s_.setReg(UC_X86_REG_AX, done);
         s_.dosOk();
-      } else if (!s_.retryAfterKey) {
+      } else if (!s_.callWaits()) {
         s_.dosError(error);
       }
       return;
@@ -131,7 +144,7 @@ void Dos::int21() {
       if (files_.write(uint16_t(bx), dsdx, uint16_t(cx), done, error)) {
         s_.setReg(UC_X86_REG_AX, done);
         s_.dosOk();
-      } else if (!s_.retryAfterKey) {
+      } else if (!s_.callWaits()) {
         s_.dosError(error);
       }
       return;
@@ -242,6 +255,7 @@ void Dos::exec() {
   uint8_t length = s_.read8(tailAt);
   for (uint8_t i = 0; i < length; ++i) tail += char(s_.read8(tailAt + 1 + i));
   if (upper(program) == Comspec && upper(trimmed(tail)) == "/C PAUSE") {
+    if (!pausePrompted_) s_.programHandlersAtPause = critical_.programHandles(0x23) || critical_.programHandles(0x24);
     uint16_t done = 0, error = 0;  // the child's standard output is the program's
     if (!pausePrompted_) files_.writeBytes(1, "Press any key to continue . . .", done, error);
     pausePrompted_ = true;

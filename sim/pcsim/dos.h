@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sim/pcsim/bios.h"
+#include "sim/pcsim/dos_critical.h"
 #include "sim/pcsim/dos_devices.h"
 #include "sim/pcsim/dos_drives.h"
 #include "sim/pcsim/dos_files.h"
@@ -29,6 +30,7 @@ class Dos {
   DosMemory& memory() { return memory_; }
   const DosDrives& drives() const { return drives_; }
   DosFiles& files() { return files_; }
+  DosCritical& critical() { return critical_; }
   void setPsp(uint16_t psp) { psp_ = psp; }
   uint16_t psp() const { return psp_; }  // the running program's
 
@@ -40,6 +42,7 @@ class Dos {
   Bios& bios_;
   DosMemory memory_;
   DosDrives drives_;
+  DosCritical critical_;
   DosDevices devices_;
   DosFiles files_;
   uint16_t psp_ = 0;

@@ -1,7 +1,6 @@
 // Character devices without their hardware.
 #include "sim/pcsim/dos_devices.h"
 
-#include <cctype>
 
 namespace pcsim {
 
@@ -14,32 +13,16 @@ const double TicksPerSecond = 1193182.0 / 65536.0;
 bool isPrinter(DosDevice d) { return d == DosDevice::Prn || d == DosDevice::Lpt1 || d == DosDevice::Lpt2 || d == DosDevice::Lpt3; }
 }  // namespace
 
-DosDevices::DosDevices(Session& s, Bios& bios) : s_(s), bios_(bios) {}
+DosDevices::DosDevices(Session& s, Bios& bios, DosCritical& critical) : s_(s), bios_(bios), critical_(critical) {}
 
-// COMMAND.COM's own handler of INT 24h asks the user; the program installs
-// none of its own.
-bool DosDevices::criticalError(const std::string& what, uint16_t& error) {
-  for (;;) {
-    if (!prompted_) bios_.teletypeText("\r\n" + what + "\r\nAbort, Retry, Ignore, Fail?");
-    prompted_ = true;
-    std::optional<uint16_t> key = s_.key(true, "the critical-error prompt (" + what + ")");
-    if (!key) return false;  // the call runs again once the key is there, or the run ended
-    prompted_ = false;
-    char answer = char(std::toupper(uint8_t(*key)));
-    bios_.teletypeText(std::string(1, char(uint8_t(*key))) + "\r\n");
-    switch (answer) {
-      case 'A':  // the program ends: termination type 2 (critical error), code 0
-        s_.exit(0);
-        return false;
-      case 'I':
-        return true;
-      case 'F':
-        error = ErrFailOnInt24;
-        return false;
-      default:  // Retry (the port still does not answer) or a key DOS does not take: asked again
-        continue;
-    }
-  }
+bool DosDevices::criticalError(const std::string& what, bool write, uint16_t& error) {
+  const uint8_t NotADisk = 0x80, Allowed = 0x38;  // AH: a character device; Ignore, Retry and Fail allowed
+  const uint8_t WriteFault = 0x0A, ReadFault = 0x0B;
+  CriticalAnswer a = critical_.raise(CriticalError{what, uint8_t(NotADisk | Allowed | (write ? 1 : 0)), 0,
+                                                   write ? WriteFault : ReadFault});
+  if (a == CriticalAnswer::Ignore) return true;
+  if (a == CriticalAnswer::Fail) error = ErrFailOnInt24;
+  return false;
 }
 
 bool DosDevices::write(DosDevice device, ConRoute route, const std::string& bytes, uint16_t& done, uint16_t& error) {
@@ -56,7 +39,7 @@ bool DosDevices::write(DosDevice device, ConRoute route, const std::string& byte
       break;
     default:
       if (bytes.empty()) break;
-      if (!criticalError(std::string("Write fault error writing device ") + deviceName(device), error)) return false;
+      if (!criticalError(std::string("Write fault error writing device ") + deviceName(device), true, error)) return false;
   }
   done = uint16_t(bytes.size());
   return true;
@@ -108,7 +91,7 @@ bool DosDevices::read(DosDevice device, uint32_t linear, uint16_t count, uint16_
       break;
     default:
       if (isPrinter(device) || count == 0) break;  // a printer has nothing to give
-      if (!criticalError(std::string("Read fault error reading device ") + deviceName(device), error)) return false;
+      if (!criticalError(std::string("Read fault error reading device ") + deviceName(device), false, error)) return false;
   }
   for (size_t i = 0; i < bytes.size(); ++i) s_.write8(uint32_t(linear + i), uint8_t(bytes[i]));
   done = uint16_t(bytes.size());

@@ -26,8 +26,8 @@ uint64_t hostSize(const std::string& host) {
 bool samePath(const DosPath& a, const DosPath& b) { return a.drive == b.drive && a.dirs == b.dirs && a.name == b.name; }
 }  // namespace
 
-DosFiles::DosFiles(Session& s, const DosDrives& drives, DosDevices& devices)
-    : s_(s), drives_(drives), devices_(devices), free_(s.board.desc().disk.freeBytes) {
+DosFiles::DosFiles(Session& s, const DosDrives& drives, DosDevices& devices, DosCritical& critical)
+    : s_(s), drives_(drives), devices_(devices), critical_(critical), free_(s.board.desc().disk.freeBytes) {
   // What the command interpreter hands down: standard input, output and
   // error on CON, then AUX and PRN.
   handles_[0] = Handle{DosDevice::Con, ConRoute::Stdout, nullptr};
@@ -204,7 +204,16 @@ bool DosFiles::read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& 
   uint64_t end = std::min<uint64_t>(size, uint64_t(o.position) + count);
   const std::optional<uint32_t>& bad = s_.board.desc().disk.readErrorAt;
   if (o.faulty && bad && *bad >= o.position && *bad < end) {  // the sector holding that byte cannot be read
-    error = ErrReadFault;
+    const uint8_t DataAreaRead = 0x38 | 0x06;  // AH: Ignore, Retry and Fail allowed; the data area; a read
+    const uint8_t DataError = 0x04;            // DI: bad CRC
+    CriticalAnswer a = critical_.raise(CriticalError{std::string("Data error reading drive ") + o.drive,
+                                                     DataAreaRead, uint8_t(o.drive - 'A'), DataError});
+    if (a == CriticalAnswer::Ignore) {  // as if read: the buffer stays as it was
+      done = uint16_t(end - o.position);
+      o.position = uint32_t(end);
+      return true;
+    }
+    error = ErrFailOnInt24;  // Fail; after Abort, or while the answer is awaited, the registers stay
     return false;
   }
   std::vector<uint8_t> buf(end > o.position ? end - o.position : 0);

@@ -36,7 +36,7 @@ const uint16_t ErrNotSameDevice = 0x11;
 class DosFiles {
  public:
   static constexpr int Handles = 20;  // the PSP's handle table
-  DosFiles(Session& session, const DosDrives& drives, DosDevices& devices);
+  DosFiles(Session& session, const DosDrives& drives, DosDevices& devices, DosCritical& critical);
   ~DosFiles();
 
   // Each returns true, or false with a DOS error code in error.
@@ -112,6 +112,7 @@ class DosFiles {
   Session& s_;
   const DosDrives& drives_;
   DosDevices& devices_;
+  DosCritical& critical_;
   std::vector<Handle> handles_ = std::vector<Handle>(Handles);
   std::optional<uint64_t> free_;  // bytes left on the drive, when the board limits them
   std::map<std::string, OnDisk> unwritten_;  // host path -> what the disk holds under the cache

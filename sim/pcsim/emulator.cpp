@@ -56,9 +56,10 @@ Emulator::Emulator(Session& s) : s_(s) {
   uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onCpuid), this, 1, 0, UC_X86_INS_CPUID);
   uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(onWriteProtected), this, 1, 0);
   // The core stops before it executes the reset entry: the warm restart.
-  uint64_t exits[] = {ResetVector};
+  // So does it where a handler of the program's returns into DOS.
+  uint64_t exits[] = {ResetVector, BiosCodeBase + BreakReturn, BiosCodeBase + CriticalReturn};
   uc_ctl_exits_enable(uc_);
-  uc_ctl_set_exits(uc_, exits, 1);
+  uc_ctl_set_exits(uc_, exits, 3);
   ok_ = true;
 }
 
@@ -114,6 +115,19 @@ void Emulator::run(const StartState& st) {
   while (s_.end == End::Running) {
     uc_err e = uc_emu_start(uc_, begin, Top, 0, 0);
     if (s_.end != End::Running) break;
+    if (e == UC_ERR_OK && s_.dosReturn && s_.dosReturn(currentLinear()) && s_.end != End::Running) break;
+    if (s_.jump) {  // into a handler of the program's, or back to its INT 21h
+      Session::Jump j = *s_.jump;
+      s_.jump.reset();
+      s_.setReg(UC_X86_REG_CS, j.cs);
+      s_.setReg(UC_X86_REG_IP, j.ip);
+      if (j.redo) {
+        redoAt_ = currentLinear();
+        s_.redoingService = true;
+      }
+      begin = currentLinear();
+      continue;
+    }
     if (s_.retryAfterKey) {  // a BIOS or DOS wait pressed a key: its INT runs again after IRQ1
       s_.retryAfterKey = false;
       resumeAt(currentInsn_);  // the INT itself

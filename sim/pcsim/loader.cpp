@@ -80,6 +80,7 @@ bool loadProgram(Session& s, Dos& dos, const std::vector<uint8_t>& file, const s
   MzHeader h;
   if (!parseMz(file, h, error)) return false;
   setUpBiosArea(s);
+  dos.critical().installVectors();
   // The command interpreter's PSP: the parent of the program.
   writePsp(s, ParentPsp, FirstMcb, ParentPsp, 0, "");
 

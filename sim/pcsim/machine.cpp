@@ -68,6 +68,7 @@ bool Machine::build(const Options& options, std::string& error) {
   bios_ = std::make_unique<Bios>(*session_);
   dos_ = std::make_unique<Dos>(*session_, *bios_);
   session_->beforeRestart = [this] { dos_->files().loseUnwritten(); };
+  session_->dosReturn = [this](uint32_t linear) { return dos_->critical().handlerReturned(linear); };
 
   // The program as the command interpreter finds it: its full path, as DOS
   // puts it into the environment, is the canonical one.

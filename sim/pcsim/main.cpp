@@ -31,7 +31,10 @@ const char Footer[] =
     "once per letter; --boot-drive names the drive the machine started from, where\n"
     "the firmware reads the update file (C: unless given). --board takes a board\n"
     "file or a folder holding BOARD.TOM (a capture). --keys gives the keys typed, in order, for the program's waits\n"
-    "(such as \"pause\"); a wait for a key with none left is a harness error.\n"
+    "(such as \"pause\"); a wait for a key with none left is a harness error;\n"
+    "^C is Ctrl-Break, which DOS sees at the program's next call (BREAK=ON).\n"
+    "--keys-after-read holds the keys back until the program has read that\n"
+    "many bytes from files.\n"
     "--nvram keeps the board's variables and a flashed firmware record in FILE\n"
     "from one run to the next. --report writes the run as JSON: how it ended,\n"
     "the console and the standard output, every SMI, the variables, the update,\n"
@@ -115,7 +118,7 @@ int main(int argc, char** argv) {
   app.footer(Footer);
   pcsim::Options options;
   std::vector<std::string> drives;
-  std::string currentDrive, bootDrive, maxInstructions;
+  std::string currentDrive, bootDrive, maxInstructions, keysAfterRead;
   bool quiet = false;
   app.add_option("--board", options.boardFile, "The board: a board file, or a folder with BOARD.TOM")
       ->type_name("BOARD.toml")->required();
@@ -127,7 +130,10 @@ int main(int argc, char** argv) {
       ->type_name("L");
   app.add_option("--stdout", options.stdoutFile, "Redirect standard output into a DOS file, as > does")
       ->type_name("DOSPATH");
-  app.add_option("--keys", options.keys, "The keys typed, in order")->type_name("TEXT");
+  app.add_option("--keys", options.keys, "The keys typed, in order (^C: Ctrl-Break)")->type_name("TEXT");
+  app.add_option("--keys-after-read", keysAfterRead,
+                 "The keys come only once the program's file reads have delivered BYTES bytes")
+      ->type_name("BYTES");
   app.add_option("--report", options.reportFile, "Write the run's JSON report to FILE")->type_name("FILE");
   app.add_option("--max-instructions", maxInstructions, "Stop the program after N instructions (a harness error)")
       ->type_name("N");
@@ -143,6 +149,11 @@ int main(int argc, char** argv) {
   if (end >= 0) return end;
   std::string error;
   if (!takeValues(drives, currentDrive, bootDrive, maxInstructions, options, error)) return tool::usageError(app, error);
+  if (!keysAfterRead.empty()) {
+    char* end = nullptr;
+    options.keysAfterRead = std::strtoull(keysAfterRead.c_str(), &end, 0);
+    if (!end || *end || keysAfterRead[0] == '-') return tool::usageError(app, "--keys-after-read wants a number of bytes");
+  }
 
   // A report from an earlier run never stays behind: this run writes its
   // own, from the start when the harness stops before the program does.

@@ -90,6 +90,7 @@ json report(Session& s) {
   }
   // The firmware as the run found it and as it left it; "firmware" is the
   // latter, kept for readers of earlier reports.
+  r["programHandlersAtPause"] = s.programHandlersAtPause ? json(*s.programHandlersAtPause) : json(nullptr);
   r["firmwareBefore"] = firmware(s.firmwareBefore);
   r["firmwareAfter"] = firmware(b.firmwareRecord());
   r["firmware"] = r["firmwareAfter"];

@@ -53,7 +53,7 @@ std::optional<uint16_t> Session::key(bool remove, const std::string& waiter) {
   if (auto k = fromBuffer()) return k;
   sim::KeyboardController& kbc = board.kbc();
   if (!kbc.keyWaiting()) {
-    if (typedKeys.empty()) {
+    if (!typedKeyReady()) {
       if (!waiter.empty()) fail(waiter + " waits for a key and --keys has none left");
       return std::nullopt;
     }

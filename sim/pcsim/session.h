@@ -28,6 +28,7 @@ struct Options {
   std::string nvramFile;    // overrides the board's [nvram] file
   std::string smiHandler;   // overrides the board's [smi] handler: "ignore", "status=0x8E", ...
   uint64_t maxInstructions = 2000000000;  // then the run is a harness error
+  uint64_t keysAfterRead = 0;  // the typed keys come once the program has read this many bytes from files
   std::string program;      // C:\PATH\PROG.EXE
   std::vector<std::string> args;
 };
@@ -64,6 +65,9 @@ class Session {
   uint64_t dosCalls = 0;
   uint64_t dosReadBytes = 0;
   uint64_t dosWriteBytes = 0;  // to files, not devices
+  // Whether the program's own INT 23h or INT 24h handler was in place when
+  // it started the command interpreter's "pause" (null: no pause).
+  std::optional<bool> programHandlersAtPause;
   uint64_t romWrites = 0;
 
   // The last instructions executed, for the report of a harness error.
@@ -90,6 +94,23 @@ class Session {
   std::optional<uint16_t> key(bool remove, const std::string& waiter);
   bool retryAfterKey = false;    // the emulator goes back to the INT
   bool redoingService = false;   // the INT now served is such a second run
+  // A DOS service sends the processor elsewhere: into a handler of the
+  // program's, or back to the INT 21h that runs again (redo: not counted
+  // again). The emulator takes it up when the core has stopped.
+  struct Jump {
+    uint16_t cs, ip;
+    bool redo;
+  };
+  std::optional<Jump> jump;
+  // The DOS call in progress waits (for a key or a handler of the
+  // program's): it leaves the registers alone and runs again.
+  bool callWaits() const { return retryAfterKey || jump.has_value(); }
+  // The next typed key may be taken: --keys-after-read lets the keys come
+  // only once the program's reads have delivered that many bytes.
+  bool typedKeyReady() const { return !typedKeys.empty() && dosReadBytes >= options.keysAfterRead; }
+  // The emulator stopped at linear, where a handler of the program's
+  // returns into DOS: DOS goes on (true) or it is no such place (false).
+  std::function<bool(uint32_t linear)> dosReturn;
 
   // Runs when the program jumps to the reset entry, before the firmware
   // starts again: a disk cache loses what it did not write back.

@@ -484,5 +484,58 @@ TEST(DriverCopy, DriverDevicesAreRefused) {
   }
 }
 
+// Ctrl-Break at every file call of a run from C:\\TOOLS, an older file of the
+// copy's name in the root: until the request is stored the run ends with
+// the message, exit code 1, no variable, the older file as it was and no
+// temporary file; afterwards it changes nothing. The program's handlers are
+// in place throughout, and DOS's own for the pause.
+TEST(DriverBreak, CtrlBreakAtEveryFileCall) {
+  const std::vector<uint8_t> older = {'o', 'l', 'd'};
+  const std::string Stopped = "The run was stopped by Ctrl-Break: no update is scheduled!!\n";
+  auto prepare = [&older](DriverRun& run, const std::vector<uint8_t>& bytes) {
+    run.putFile("\\TOOLS\\UPDATE.EXE", bytes);
+    run.putFile("\\ABCDEFGH.EXE", older);
+  };
+  std::vector<uint8_t> bytes = ShippedFile().bytes();
+  DriverRun whole;
+  prepare(whole, bytes);
+  RunResult r = whole.run("C:\\TOOLS\\UPDATE.EXE", {});
+  ASSERT_TRUE(r.restarted) << r.out;
+  EXPECT_FALSE(plat::host::output().handlersTakenAtPause);
+  const long long calls = plat::host::output().fileCalls;
+  int stopped = 0, placed = 0;
+  bool storedYet = false;
+  for (long long at = 1; at <= calls; ++at) {
+    DriverRun run;
+    prepare(run, bytes);
+    plat::host::diskFaults().breakAtCall = at;
+    r = run.run("C:\\TOOLS\\UPDATE.EXE", {});
+    plat::host::diskFaults() = {};
+    EXPECT_EQ(rootNames(run), (std::vector<std::string>{"ABCDEFGH.EXE", "TOOLS"})) << "call " << at;
+    EXPECT_EQ(run.fileBytes("\\TOOLS\\UPDATE.EXE"), bytes) << "call " << at;
+    if (r.restarted) {
+      storedYet = true;
+      EXPECT_EQ(run.fileBytes("\\ABCDEFGH.EXE"), bytes) << "call " << at;
+      EXPECT_FALSE(run.board().smis().empty()) << "call " << at;
+      continue;
+    }
+    EXPECT_FALSE(storedYet) << "call " << at << ": a Ctrl-Break after the request was stored ended the run";
+    ++stopped;
+    EXPECT_EQ(r.exitCode, 1) << "call " << at;
+    ASSERT_GE(r.out.size(), Stopped.size()) << "call " << at;
+    EXPECT_EQ(r.out.substr(r.out.size() - Stopped.size()), Stopped) << "call " << at;
+    // Seen at the delete of the older file or at the rename, the break
+    // finds the whole copy in place, as a failed variable write leaves it;
+    // never anything between.
+    std::vector<uint8_t> copy = run.fileBytes("\\ABCDEFGH.EXE");
+    EXPECT_TRUE(copy == older || copy == bytes) << "call " << at;
+    if (copy == bytes) ++placed;
+    EXPECT_TRUE(run.board().smis().empty()) << "call " << at;
+  }
+  EXPECT_LE(placed, 2);
+  EXPECT_GT(stopped, 10) << "the file calls before the store";
+  EXPECT_TRUE(storedYet) << "the file calls after the store";
+}
+
 }  // namespace
 }  // namespace drivertest

@@ -85,7 +85,7 @@ std::map<std::string, Bytes> allFiles(const std::string& root) {
 
 }  // namespace
 
-Outcome runScenario(const Scenario& s, const DriveSetup& drives) {
+Outcome runScenario(const Scenario& s, const RunSetup& drives) {
   Outcome o;
   testsupport::PcsimWorkspace w(PCSIM);
   const ShippedSpec& f = s.file;
@@ -145,6 +145,7 @@ Outcome runScenario(const Scenario& s, const DriveSetup& drives) {
   o.otherDriveBefore = allFiles(otherDrive);
   if (!s.stdoutTo.empty()) options.insert(options.end(), {"--stdout", s.stdoutTo});
   if (!s.keys.empty()) options.insert(options.end(), {"--keys", s.keys});
+  if (drives.keysAfterRead) options.insert(options.end(), {"--keys-after-read", std::to_string(drives.keysAfterRead)});
   if (!s.nvram.empty()) options.insert(options.end(), {"--nvram", s.nvram});
   testsupport::PcsimResult pcsim =
       w.run(w.writeBoard(boardText(s.board, o.imageOffset)), options, s.program, s.options);

@@ -64,10 +64,11 @@ struct Scenario {
   bool otherDriveCurrent = false;
 };
 
-// What a case may add about the drives.
-struct DriveSetup {
+// What a case may add about the drives and the keys.
+struct RunSetup {
   char bootDrive = 'C';           // pcsim --boot-drive: where the firmware reads the request's path
   std::string otherDriveVersion;  // the image version of drive D:'s file, when not the same as C:'s
+  uint64_t keysAfterRead = 0;     // pcsim --keys-after-read: the keys come once this much is read
 };
 
 struct Outcome {
@@ -90,7 +91,7 @@ struct Outcome {
 using WorkFolder = testsupport::TempFolder;
 
 // Builds everything in a folder of its own and runs pcsim once.
-Outcome runScenario(const Scenario& s, const DriveSetup& drives = {});
+Outcome runScenario(const Scenario& s, const RunSetup& drives = {});
 
 // The program path "C:\D...\UPDATE.EXE" of exactly length characters, from
 // nested directories of at most 8 characters each (DOS names are 8.3).

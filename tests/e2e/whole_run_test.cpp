@@ -80,14 +80,16 @@ std::string rowName(const testing::TestParamInfo<Row>& info) {
 // exactly the lines expected, the program's file is as it was, the root
 // directory holds what it held plus the copy when one is expected, and the
 // variable store holds the request (hex; "" for none) as the program left
-// it at the restart or at its exit.
+// it at the restart or at its exit. dosLine: a line DOS itself wrote on the
+// screen after the banner (such as "^C"), ended with CR LF.
 void checkCommon(const Outcome& o, int status, const std::string& console, const std::vector<std::string>& out,
-                 const std::string& copy, size_t smis, const std::string& request) {
+                 const std::string& copy, size_t smis, const std::string& request, const std::string& dosLine = "") {
   ASSERT_TRUE(o.report.is_object()) << "pcsim wrote no report: " << o.log;
   EXPECT_EQ(o.status, status) << o.log;
   EXPECT_TRUE(o.report["harnessError"].is_null()) << o.report["harnessError"];
-  EXPECT_EQ(o.report["console"], Banner + console);
+  EXPECT_EQ(o.report["console"], Banner + (dosLine.empty() ? "" : dosLine + "\r\n") + console);
   std::vector<std::string> rows = {Banner};
+  if (!dosLine.empty()) rows.push_back(dosLine);
   if (!console.empty()) rows.push_back(console);
   const nlohmann::json& screen = o.report["screen"];
   ASSERT_GE(screen.size(), rows.size());
@@ -176,6 +178,8 @@ TEST_P(RunToTheRestart, RequestRestartAndUpdate) {
   EXPECT_EQ(pause != std::string::npos, !c.keys.empty());
   if (pause != std::string::npos) {
     EXPECT_LT(o.echo.find("Set Varible Successfully !!"), pause);
+    // The command interpreter meets DOS's own INT 23h and 24h handlers.
+    EXPECT_EQ(o.report["programHandlersAtPause"], false);
   }
 }
 
@@ -268,7 +272,7 @@ TEST(Drives, CurrentDriveIsNotTheBootDrive) {
     ShippedSpec older = named("ABCDEFGHI");
     older.image.version = "P2.06";  // drive C:'s file: an older image, still above the minimum
     Scenario s{"D:\\UPDATE.EXE", {"/C"}, older, BoardSpec(), {}, "", "", "", "NEWBIOS", true};
-    DriveSetup drives;
+    RunSetup drives;
     drives.otherDriveVersion = "P2.10";
     drives.bootDrive = boot;
     Outcome o = runScenario(s, drives);
@@ -447,27 +451,50 @@ struct OlderFileCase {
   const char* name;
   BoardSpec board;
   std::string message;
+  std::string keys;        // Ctrl-Break: ^C ...
+  uint64_t keysAfterRead;  // ... once this much of the files is read: during the copy
+  std::string console;     // what DOS wrote on the screen
 };
 
 class CopyFailsOverAnOlderFile : public testing::TestWithParam<OlderFileCase> {};
 
 TEST_P(CopyFailsOverAnOlderFile, OlderFileUnchangedNoTemporaryFile) {
   const OlderFileCase& c = GetParam();
-  Scenario s{Tools, X, named("NEWBIOS"), c.board, {}, "", "", "", "", false};
+  Scenario s{Tools, X, named("NEWBIOS"), c.board, {}, c.keys, "", "", "", false};
   const std::string older = "an older NEWBIOS.EXE, which must survive a failed copy";
   s.rootFiles["NEWBIOS.EXE"] = Bytes(older.begin(), older.end());
-  Outcome o = runScenario(s);
-  checkCommon(o, ExitFailure, "", then(CopyFails, c.message), "", 0, "");
+  RunSetup setup;
+  setup.keysAfterRead = c.keysAfterRead;
+  Outcome o = runScenario(s, setup);
+  checkCommon(o, ExitFailure, "", then(CopyFails, c.message), "", 0, "", c.console);
   EXPECT_EQ(o.rootAfter["NEWBIOS.EXE"], Bytes(older.begin(), older.end()));
 }
 
+const std::string StoppedByBreak = "The run was stopped by Ctrl-Break: no update is scheduled!!";
+
 const OlderFileCase OlderFileCases[] = {
-    {"disk full", diskFull(20000), "Could not write the copy of the program file (disk full?)!!"},
-    {"read error", readErrorInImage(4096), "Could not read the program file while copying it!!"},
+    {"disk full", diskFull(20000), "Could not write the copy of the program file (disk full?)!!", "", 0, ""},
+    // The program's own INT 24h handler answers Fail: no question on the
+    // screen, the program's read error.
+    {"read error", readErrorInImage(4096), "Could not read the program file while copying it!!", "", 0, ""},
+    // The Place_Offset search reads a few KB; the copy's first 32 KB read
+    // passes 20000 bytes, and DOS sees the key at the next call.
+    {"Ctrl-Break", BoardSpec(), StoppedByBreak, "^C", 20000, "^C"},
 };
 
 void PrintTo(const OlderFileCase& c, std::ostream* os) { *os << c.name; }
 INSTANTIATE_TEST_SUITE_P(Pcsim, CopyFailsOverAnOlderFile, testing::ValuesIn(OlderFileCases), rowName<OlderFileCase>);
+
+// Ctrl-Break during the model check's scan: DOS writes ^C and calls the
+// program's INT 23h handler, which notes it; the run ends when the scan is
+// done, before anything is written, exit code 1.
+TEST(CtrlBreak, DuringTheScanEndsTheRunBeforeAnyWrite) {
+  Scenario s{Tools, {"/C"}, named("NEWBIOS"), BoardSpec(), {}, "^C", "", "", "", false};
+  RunSetup setup;
+  setup.keysAfterRead = 8192;  // two of the scan's 4 KB windows
+  Outcome o = runScenario(s, setup);
+  checkCommon(o, ExitFailure, "", then(Checked, StoppedByBreak), "", 0, "", "^C");
+}
 
 // A disk cache with write-behind holds the copy in memory until it is told
 // to write back; a warm restart loses what it still holds. The program

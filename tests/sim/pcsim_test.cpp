@@ -123,6 +123,8 @@ TEST(PcsimBigRealMode, SlowKeyboardControllerLosesTheByteOfAnImpatientProgram) {
   EXPECT_EQ(lost.report["a20"], false);
 }
 
+const char ReadErrorRo[] = "[disk]\nread_error_at = 2\nread_only = [\"\\\\RO.TXT\"]\n";
+
 TEST(PcsimFiles, DosServicesAndTheDiskFaultsOfTheBoard) {
   // Carry flag in bit 16, AX below: one line per step of dos/files.S.
   const std::vector<std::string> normal = {
@@ -134,25 +136,46 @@ TEST(PcsimFiles, DosServicesAndTheDiskFaultsOfTheBoard) {
     const char* disk;
     std::vector<std::pair<size_t, std::string>> differences;  // line index, value
     int bytesRead;
+    const char* keys;     // the answers to DOS's critical-error question
+    const char* console;  // what DOS wrote on the screen
   } cases[] = {
-      {"no faults", "# no faults: every key takes its default\n", {}, 4},
-      {"disk full after 3 bytes", "[disk]\nfree_bytes = 3\n", {{1, "00000003"}, {4, "00000003"}, {5, "00000003"}}, 3},
-      {"read error at byte 2, RO.TXT read-only", "[disk]\nread_error_at = 2\nread_only = [\"\\\\RO.TXT\"]\n",
-       {{4, "0001001e"}, {9, "00010005"}}, 0},
+      {"no faults", "# no faults: every key takes its default\n", {}, 4, "", ""},
+      {"disk full after 3 bytes", "[disk]\nfree_bytes = 3\n", {{1, "00000003"}, {4, "00000003"}, {5, "00000003"}}, 3,
+       "", ""},
+      // The bad sector is a critical error: the program installed no handler,
+      // so DOS asks and takes the next key. Fail: error 53h; Retry meets the
+      // fault again; Ignore carries on as if the bytes were read, the buffer
+      // as it was.
+      {"read error at byte 2 answered Fail, RO.TXT read-only", ReadErrorRo, {{4, "00010053"}, {9, "00010005"}}, 0,
+       "F", "\r\nData error reading drive C\r\nAbort, Retry, Ignore, Fail?F\r\n"},
+      {"read error at byte 2 answered Retry, then Fail", ReadErrorRo, {{4, "00010053"}, {9, "00010005"}}, 0, "rf",
+       "\r\nData error reading drive C\r\nAbort, Retry, Ignore, Fail?r\r\n"
+       "\r\nData error reading drive C\r\nAbort, Retry, Ignore, Fail?f\r\n"},
+      {"read error at byte 2 answered Ignore", ReadErrorRo, {{9, "00010005"}}, 0, "I",
+       "\r\nData error reading drive C\r\nAbort, Retry, Ignore, Fail?I\r\n"},
   };
   for (const Case& c : cases) {
     Workspace w;
     w.putProgram("FILES.EXE", "FILES.EXE");
     w.putBytes("RO.TXT", {'r', 'o'});
     std::string board = w.writeBoard(c.disk);
-    Result r = w.run(board, {"--quiet"}, "C:\\FILES.EXE");
+    std::vector<std::string> options = {"--quiet"};
+    if (*c.keys) options.insert(options.end(), {"--keys", c.keys});
+    Result r = w.run(board, options, "C:\\FILES.EXE");
     std::vector<std::string> want = normal;
     for (const auto& [at, value] : c.differences) want[at] = value;
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
     EXPECT_EQ(splitLines(r.report["stdout"]), want) << c.name;
+    EXPECT_EQ(r.report["console"], c.console) << c.name;
     EXPECT_FALSE(w.exists("OUT.TXT")) << c.name;
     EXPECT_EQ(r.report["dosReadBytes"], c.bytesRead) << c.name;
   }
+  // Abort ends the program there, with exit code 0.
+  Workspace w;
+  w.putProgram("FILES.EXE", "FILES.EXE");
+  Result r = w.run(w.writeBoard(ReadErrorRo), {"--quiet", "--keys", "a"}, "C:\\FILES.EXE");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(splitLines(r.report["stdout"]), std::vector<std::string>(normal.begin(), normal.begin() + 4));
 }
 
 // Names as MS-DOS without long names takes them (dos/names.S): upper-cased,

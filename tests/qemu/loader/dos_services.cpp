@@ -130,6 +130,14 @@ extern "C" void serveDos(IntFrame* f) {
     case 0x19:  // current drive: AL, 0 for A:
       f->al = 2;  // C:, the only drive
       return;
+    case 0x25:  // set the vector AL to DS:DX
+      far::write16(uint32_t{f->al} * 4, f->dx);
+      far::write16(uint32_t{f->al} * 4 + 2, f->ds);
+      return;
+    case 0x35:  // the vector AL in ES:BX
+      f->bx = far::read16(uint32_t{f->al} * 4);
+      f->es = far::read16(uint32_t{f->al} * 4 + 2);
+      return;
     case 0x0D:  // disk reset: the store is written back at the end of the run
       return;
     case 0x68: {  // commit handle BX: nothing is held back
