@@ -178,6 +178,40 @@ TEST(PcsimFiles, DosServicesAndTheDiskFaultsOfTheBoard) {
   EXPECT_EQ(splitLines(r.report["stdout"]), std::vector<std::string>(normal.begin(), normal.begin() + 4));
 }
 
+// The program's own INT 24h and INT 23h handlers (dos/handlers.S), called
+// as MS-DOS calls them: the bad sector's critical error reaches the handler
+// with AH 3Eh (Ignore, Retry and Fail allowed, the data area, a read), AL
+// the drive, DI 04h and the caller's AX on the stack; Fail is error 53h,
+// Ignore a read that leaves the buffer alone, Retry meets the fault again,
+// Abort ends the program. Ctrl-Break at a call: the handler's IRET or RETF
+// with the carry clear runs the call again, RETF with the carry set ends the
+// program, exit code 0.
+TEST(PcsimDos, TheProgramsOwnCriticalErrorAndCtrlBreakHandlers) {
+  const std::vector<std::string> all = {"00010053", "3e020004", "00003f00", "00000008", "5a5a5a5a",
+                                        "00010053", "00000002", "00000004", "00001606", "00000001"};
+  struct Case {
+    const char* program;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"HANDLERS", all},
+      {"HRETFCLC", all},
+      {"HRETFSTC", std::vector<std::string>(all.begin(), all.begin() + 7)},
+      {"HABORT", {}},
+  };
+  for (const Case& c : cases) {
+    Workspace w;
+    w.putProgram(std::string(c.program) + ".EXE", std::string(c.program) + ".EXE");
+    w.putBytes("BAD.TXT", {'b', 'a', 'd', ' ', 's', 'e', 'c', 't'});
+    w.putBytes("GOOD.TXT", {'g', 'o', 'o', 'd'});
+    Result r = w.run(w.writeBoard("[disk]\nread_error_at = 6\n"), {"--quiet", "--keys", "^C", "--keys-after-read", "4"},
+                     std::string("C:\\") + c.program + ".EXE");
+    EXPECT_EQ(r.status, 0) << c.program << ": " << r.err;
+    EXPECT_EQ(splitLines(r.report["stdout"]), c.lines) << c.program;
+    EXPECT_EQ(r.report["console"], std::string(c.lines.empty() ? "" : "^C\r\n"))
+        << c.program;  // DOS's ^C; no question: the program answers
+  }
+}
+
 // Names as MS-DOS without long names takes them (dos/names.S): upper-cased,
 // cut to 8.3, refused with error 3 when DOS refuses them; paths on a second
 // drive, and the current drive for paths without one.
