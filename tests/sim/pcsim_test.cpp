@@ -212,6 +212,26 @@ TEST(PcsimDos, TheProgramsOwnCriticalErrorAndCtrlBreakHandlers) {
   }
 }
 
+// A write-behind disk cache (dos/wbehind.S, [disk] write_behind): data
+// reaches the disk at a commit, a disk reset or the cache's write-back; a
+// file only closed is lost at the warm restart, and an older file of its
+// name is what the disk still holds. Without the cache INT 2Fh finds nobody.
+TEST(PcsimDisk, WriteBehindCacheLosesWhatWasNotWrittenBackAtTheRestart) {
+  for (bool cache : {true, false}) {
+    Workspace w;
+    w.putProgram("WBEHIND.EXE", "WBEHIND.EXE");
+    w.putBytes("B.TXT", {'o', 'l', 'd', '!'});
+    std::string board = w.writeBoard(cache ? "[disk]\nwrite_behind = true\n" : "# no cache\n");
+    Result r = w.run(board, {"--quiet"}, "C:\\WBEHIND.EXE");
+    EXPECT_EQ(r.status, 100) << r.err;
+    EXPECT_EQ(splitLines(r.report["stdout"]), std::vector<std::string>{cache ? "0000babe" : "00004a10"});
+    for (const char* name : {"A.TXT", "C.TXT", "D.TXT", "E.TXT"}) {
+      EXPECT_EQ(testsupport::readText(w.hostPath(name)), "new!") << name << (cache ? " with" : " without");
+    }
+    EXPECT_EQ(testsupport::readText(w.hostPath("B.TXT")), cache ? "old!" : "new!");
+  }
+}
+
 // Names as MS-DOS without long names takes them (dos/names.S): upper-cased,
 // cut to 8.3, refused with error 3 when DOS refuses them; paths on a second
 // drive, and the current drive for paths without one.
