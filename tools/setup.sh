@@ -36,6 +36,11 @@ packages=(
   dosbox
   qemu-system-x86
   seabios
+  # FreeDOS disks as a technician makes them: the FAT16 partition, files in
+  # and out, the MBR code of makebootfat.
+  dosfstools
+  mtools
+  makebootfat
 )
 
 missing=()
