@@ -153,6 +153,9 @@ inline void wrmsr(uint32_t msr, uint32_t lo, uint32_t hi) {
 inline void cpuid(uint32_t leaf, uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d) {
   asm volatile("cpuid" : "=a"(a), "=b"(b), "=c"(c), "=d"(d) : "0"(leaf));
 }
+// The time stamp counter (a Pentium's; a 386 or 486 faults on it). Only
+// the test programs read it.
+inline void rdtsc(uint32_t& lo, uint32_t& hi) { asm volatile("rdtsc" : "=a"(lo), "=d"(hi)); }
 
 // ---- Control transfer: a far return to seg:off (RETF pops IP, then CS).
 [[noreturn]] inline void lret(uint16_t seg, uint16_t off) {

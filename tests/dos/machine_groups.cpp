@@ -52,7 +52,7 @@ bool idFlagToggles() {  // CPUID is there when EFLAGS bit 21 can be changed
 bool argumentsGroup(int argc, char** argv) {
   Group g("arguments");
   size_t n = strlen(argv[0]);
-  g.check(argc == 3, "argc %d", argc);
+  g.check(argc == 3 || (argc == 4 && strcmp(argv[3], "/K") == 0), "argc %d", argc);
   g.check(strncmp(argv[0], "C:\\", 3) == 0 && n > 12 && strcmp(argv[0] + n - 12, "\\DOSTEST.EXE") == 0,
           "argv[0] \"%s\"", argv[0]);
   g.check(argc > 2 && strcmp(argv[1], "alpha") == 0 && strcmp(argv[2], "/B") == 0, "argv[1], argv[2]");
@@ -152,10 +152,12 @@ bool memoryGroup() {
   return g.report();
 }
 
-bool pauseGroup() {
+bool pauseGroup(bool keyboardKey) {
   Group g("pause");
-  uint16_t ax = plat::pushKeystroke(0x1C0D);  // Enter, for the pause to read
-  g.check((ax & 0xFF) == 0, "keystroke stored: AX %04X", ax);
+  if (!keyboardKey) {
+    uint16_t ax = plat::pushKeystroke(0x1C0D);  // Enter, for the pause to read
+    g.check((ax & 0xFF) == 0, "keystroke stored: AX %04X", ax);
+  }
   plat::runPause();
   dos::BiosRegs r;
   dos::initRegs(r);

@@ -32,6 +32,8 @@ bool linearGroup();
 bool processorGroup();
 bool argumentsGroup(int argc, char** argv);
 bool memoryGroup();
-bool pauseGroup();
+// The command interpreter's pause. With keyboardKey false it is fed a key
+// first (INT 16h AH=05h); with true it waits for one typed on the keyboard.
+bool pauseGroup(bool keyboardKey);
 
 }  // namespace selftest

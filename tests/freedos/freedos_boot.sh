@@ -87,7 +87,7 @@ set -e
 # The watcher ends when QMP's socket closes; one that never met it goes now.
 kill "$watcher" 2> /dev/null || true
 wait "$watcher" 2> /dev/null || true
-rm -f -- "$work/qmp.sock"
+rm -f -- "$work/qmp.sock" "$work"/screen-*
 
 if [ -n "$smis" ]; then
   # Each write to B2h that QEMU's log shows followed by an entry into SMM,

@@ -19,7 +19,7 @@
 #   device_names   NUL and CON as the copy's name: refused, no file made
 #   other_drive    two disks, D: current, the program on C: and another on
 #                  D:: refused, neither disk written
-#   dostest        DOSTEST.EXE with its pause answered through QMP
+#   dostest        DOSTEST.EXE /K: its pause waits for a key, typed through QMP
 #   hwcheck        HWCHECK.EXE: what QEMU's machines hold of its checks
 #   boardcap       BOARDCAP.EXE's capture written to C:, read back and
 #                  replayed in pcsim with the handler that ignores requests:
@@ -287,7 +287,7 @@ case $test in
   dostest)
     plant=
     cp -- "$dos/DOSTEST.EXE" "$work/tree/"
-    autoexec 'C:\DOSTEST.EXE alpha /B > C:\OUT.TXT'
+    autoexec 'C:\DOSTEST.EXE alpha /B /K > C:\OUT.TXT'
     make_c
     boot --hda "$work/c.img" --key 'Press any key' spc
     cat "$work/run/keys.txt"
