@@ -17,8 +17,13 @@
 #   redirect       UPDATE /C > C:\OUT.TXT: the program's lines in the file,
 #                  the banner and the result on the screen
 #   device_names   NUL and CON as the copy's name: refused, no file made
-#   other_drive    two disks, D: current, the program on C: and another on
-#                  D:: refused, neither disk written
+#   other_drive    two disks, D: current: the program on C: refused for the
+#                  drive, another on D: because D: is not the boot drive;
+#                  neither disk written
+#   floppy_boot    FreeDOS booted from the floppy (A:), the program on C::
+#                  refused, C: is not the boot drive
+#   full_disk      C: too full for the copy, an older file of the copy's name
+#                  in the root: the copy fails, that file stays as it was
 #   dostest        DOSTEST.EXE /K: its pause waits for a key, typed through QMP
 #   hwcheck        HWCHECK.EXE: what QEMU's machines hold of its checks
 #   boardcap       BOARDCAP.EXE's capture written to C:, read back and
@@ -65,7 +70,7 @@ shipped() {
     --output "$work/UPDATE.EXE" > /dev/null
   rm -f -- "$work/IMAGE.BIN"
 }
-banner='0E|Pennaro v[0-9.]*'
+banner="0E|Pennaro v$("$pack" --version | sed 's/.* //')"
 update_lines=("Program is finding ModelName..." "ROMModelName = $model" "CurrentModelName = $model"
   "ROMModelName = $model" "ProjectMajorVersion = 2, ProjectMinorVersion = 5"
   "CurBIOSMinMajor = 2, CurBIOSMinMinor = 5" "Program is finding Offset...")
@@ -109,16 +114,25 @@ boot() {
 # A file of C: read back with mtools (the partition starts at 32256).
 c_file() { mcopy -n -i "$work/c.img@@32256" "::$1" "$2" 2> /dev/null; }
 c_has() { mdir -b -i "$work/c.img@@32256" "::$1" > /dev/null 2>&1; }
-c_unchanged() { cmp -s "$work/c-before.img" "$work/c.img" || fail "drive C: was written"; }
-# The screen: the banner, then exactly the given lines (attribute 07), a
-# line longer than the screen's 80 columns on as many rows as it takes.
-screen_is() {
-  head -1 "$work/screen.lines" | grep -qx "$banner" || { cat -A "$work/screen.lines"; fail "no yellow banner first"; }
-  tail -n +2 "$work/screen.lines" > "$work/screen.rest"
-  local rows
-  mapfile -t rows < <(printf '%s\n' "$@" | fold -w 80)
-  holds_exactly "$work/screen.rest" "${rows[@]/#/07|}" || fail "unexpected screen"
+# The screen rows of lines given as "AA|text", a text longer than the
+# screen's 80 columns on as many rows as it takes, each with its attribute.
+rows_of() {
+  local line
+  for line in "$@"; do
+    printf '%s\n' "${line:3}" | fold -w 80 | sed "s/^/${line:0:3}/"
+  done
 }
+# The screen holds exactly these rows.
+screen_holds() {
+  rows_of "$@" | cmp -s - "$work/screen.lines" && return 0
+  echo "--- expected on the screen:"
+  rows_of "$@" | cat -A
+  fail "unexpected screen"
+}
+# The screen: the banner, then exactly the given lines (attribute 07).
+screen_is() { screen_holds "$banner" "${@/#/07|}"; }
+# Nothing written on the disk.
+unchanged() { cmp -s "$work/$1-before.img" "$work/$1.img" || fail "drive ${1^^}: was written"; }
 # The program's SMIs: through B2h with the set-variable code EFh.
 program_smis() { grep -c '<- EFh' "$work/run/smis.txt" || true; }
 # Exactly one, with the set request: AX 03EFh, DX the FADT's port, EBX the
@@ -172,7 +186,7 @@ case $test in
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     screen_is "${update_lines[@]}" "Program is copying file, please wait..." "Set Varible Fail !!"
     c_has ABCDEFGH.EXE && fail "a copy was made"
-    c_unchanged
+    unchanged c
     one_set_request
     ;;
 
@@ -197,7 +211,7 @@ case $test in
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     # The usage text's first line is empty: the screen shows no row for it.
     screen_is "Usage: <Application Name>" "Usage: <Application Name> </C>" "Option :  /C    - For BIOS QT Aging"
-    c_unchanged
+    unchanged c
     ;;
 
   another_model)
@@ -209,7 +223,7 @@ case $test in
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     screen_is "Program is finding ModelName..." "ROMModelName = OTHER-BOARD" "CurrentModelName = $model" \
       "ROMModelName = OTHER-BOARD" "The BIOS file does not support this model!!"
-    c_unchanged
+    unchanged c
     [ "$(program_smis)" = 0 ] || fail "an SMI was raised"
     ;;
 
@@ -222,7 +236,7 @@ case $test in
     boot --hda "$work/c.img" --smis
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     screen_is "This utility is not for this platform!"
-    c_unchanged
+    unchanged c
     [ "$(program_smis)" = 0 ] || fail "an SMI was raised"
     ;;
 
@@ -243,30 +257,25 @@ case $test in
 
   device_names)
     # Each name in a shipped file of its own; the first run's exit code
-    # kept in a file, the second's given to RUNEND.
+    # echoed on the screen, the second's given to RUNEND.
     for name in NUL CON; do
       shipped "$model"
       rename_image "$name" "$work/UPDATE.EXE"
       cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UP$name.EXE"
     done
-    autoexec 'C:\TOOLS\UPNUL.EXE /C' 'ECHO %ERRORLEVEL% > C:\NULEXIT.TXT' 'C:\TOOLS\UPCON.EXE /C'
+    autoexec 'C:\TOOLS\UPNUL.EXE /C' 'ECHO exit code %ERRORLEVEL%' 'C:\TOOLS\UPCON.EXE /C'
     make_c
     boot --hda "$work/c.img" --smis
     [ "$status" = 1 ] || fail "the run with CON: exit status $status, not 1"
-    c_file NULEXIT.TXT "$work/nulexit.txt" || fail "no C:\\NULEXIT.TXT"
-    [ "$(tr -d '\r\n ' < "$work/nulexit.txt")" = 1 ] || fail "the run with NUL: exit code $(cat "$work/nulexit.txt")"
-    refused=("${update_lines[@]}" "The image name in the Place_Offset struct is not a valid file name!!")
-    head -1 "$work/screen.lines" | grep -qx "$banner" || fail "no banner"
-    { head -1 "$work/screen.lines"; printf '%s\n' "${refused[@]/#/07|}"; } > "$work/one-run"
-    cat "$work/one-run" "$work/one-run" | cmp -s - "$work/screen.lines" || fail "not two refusals on the screen"
-    # Nothing else on C: than the exit code's file.
-    mdir -/ -b -i "$work/c-before.img@@32256" :: | sort > "$work/files-before"
-    mdir -/ -b -i "$work/c.img@@32256" :: | grep -vx '::/NULEXIT.TXT' | sort > "$work/files-after"
-    diff "$work/files-before" "$work/files-after" || fail "a file was made"
+    refused=("${update_lines[@]/#/07|}" "07|The image name in the Place_Offset struct is not a valid file name!!")
+    screen_holds "$banner" "${refused[@]}" "07|exit code 1" "$banner" "${refused[@]}"
+    unchanged c
     [ "$(program_smis)" = 0 ] || fail "an SMI was raised"
     ;;
 
   other_drive)
+    # D: current: the program on C: is refused for the drive, the one on D:
+    # (another shipped file) because D: is not where the machine started.
     shipped "$model"
     cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
     mkdir -p "$work/d/TOOLS"
@@ -274,13 +283,63 @@ case $test in
     cp -- "$work/UPDATE.EXE" "$work/d/TOOLS/UPDATE.EXE"
     bash "$here/freedos_disk.sh" hd --output "$work/d.img" --size 8 --tree "$work/d" > /dev/null
     cp -- "$work/d.img" "$work/d-before.img"
-    autoexec 'D:' 'C:\TOOLS\UPDATE.EXE /C'
+    autoexec 'D:' 'C:\TOOLS\UPDATE.EXE /C' 'ECHO exit code %ERRORLEVEL%' 'D:\TOOLS\UPDATE.EXE /C'
     make_c
     boot --hda "$work/c.img" --hdb "$work/d.img" --smis
     [ "$status" = 1 ] || fail "exit status $status, not 1"
-    screen_is "The program lies on drive C: but the current drive is D:. Change to drive C: and start the program again!!"
-    c_unchanged
-    cmp -s "$work/d-before.img" "$work/d.img" || fail "drive D: was written"
+    screen_holds "$banner" \
+      "07|The program lies on drive C: but the current drive is D:. Change to drive C: and start the program again!!" \
+      "07|exit code 1" "$banner" \
+      "07|The current drive is D: but the computer started from drive C:, where the firmware looks for the update file. Copy the program to drive C: and start it there!!"
+    unchanged c
+    unchanged d
+    [ "$(program_smis)" = 0 ] || fail "an SMI was raised"
+    ;;
+
+  floppy_boot)
+    # FreeDOS from the floppy, as it comes; the shipped file on C:.
+    shipped "$model"
+    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    bash "$here/freedos_disk.sh" hd --output "$work/c.img" --size 16 --tree "$work/tree" > /dev/null
+    cp -- "$work/c.img" "$work/c-before.img"
+    mkdir -p "$work/a"
+    cp -- "$dos/RUNEND.EXE" "$dos/ROMPLANT.EXE" "$work/a/"
+    printf '%s\n' '@ECHO OFF' "A:\ROMPLANT.EXE $record" 'IF ERRORLEVEL 1 A:\RUNEND.EXE 99' 'C:' 'CLS' \
+      'C:\TOOLS\UPDATE.EXE /C' 'A:\RUNEND.EXE %ERRORLEVEL%' > "$work/autoexec.txt"
+    bash "$here/freedos_disk.sh" floppy --output "$work/a.img" --tree "$work/a" --autoexec "$work/autoexec.txt" \
+      > /dev/null
+    boot --floppy "$work/a.img" --hda "$work/c.img" --boot a --smis
+    [ "$status" = 1 ] || fail "exit status $status, not 1"
+    screen_is "The current drive is C: but the computer started from drive A:, where the firmware looks for the update file. Copy the program to drive A: and start it there!!"
+    unchanged c
+    [ "$(program_smis)" = 0 ] || fail "an SMI was raised"
+    ;;
+
+  full_disk)
+    # An older file of the copy's name in the root, and C: too full for the
+    # copy: the copy fails and that file stays as it was, with no other file
+    # left behind.
+    shipped "$model"
+    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    head -c 30000 "$work/UPDATE.EXE" > "$work/tree/ABCDEFGH.EXE"
+    autoexec 'C:\TOOLS\UPDATE.EXE /C'
+    make_c
+    free=$(mdir -i "$work/c.img@@32256" :: | sed -n 's/^ *\([0-9 ]*\) bytes free$/\1/p' | tr -d ' ')
+    [ -n "$free" ] || fail "no free space reported by mdir"
+    # Room for half the copy.
+    head -c $((free - $(stat -c %s "$work/UPDATE.EXE") / 2)) /dev/zero > "$work/FILLER.BIN"
+    mcopy -i "$work/c.img@@32256" "$work/FILLER.BIN" ::FILLER.BIN
+    rm -f -- "$work/FILLER.BIN"
+    cp -- "$work/c.img" "$work/c-before.img"
+    boot --hda "$work/c.img" --smis
+    [ "$status" = 1 ] || fail "exit status $status, not 1"
+    screen_is "${update_lines[@]}" "Program is copying file, please wait..." \
+      "Could not write the copy of the program file (disk full?)!!"
+    c_file ABCDEFGH.EXE "$work/older.exe" || fail "the older C:\ABCDEFGH.EXE is gone"
+    head -c 30000 "$work/UPDATE.EXE" | cmp - "$work/older.exe" || fail "the older C:\ABCDEFGH.EXE changed"
+    mdir -/ -b -i "$work/c-before.img@@32256" :: > "$work/files-before"
+    mdir -/ -b -i "$work/c.img@@32256" :: > "$work/files-after"
+    diff "$work/files-before" "$work/files-after" || fail "the files on C: changed"
     [ "$(program_smis)" = 0 ] || fail "an SMI was raised"
     ;;
 
