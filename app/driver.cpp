@@ -221,11 +221,13 @@ int runPennaro(int argc, char** argv) {
     plat::close(file);
   }
 
+  // The last look: no DOS call comes between here and the stored request,
+  // after which Ctrl-Break changes nothing.
+  stopOnBreak();
   uint32_t size = 0;
   uint8_t* request = buildUpdateRequest(requestFlags(options), record, plan.requestPath, &size);
   current.release();
   if (request == nullptr) failReleasingNothing(MsgRequestTooLong);
-  stopOnBreak();  // the last moment: once the request is stored, Ctrl-Break changes nothing
 
   smiVariablesSlot = new SmiVariables();
   uint32_t attributes = UpdateVariableAttributes;
