@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# The whole job on this machine: installs what is missing, builds the host
-# tools and PENNARO.EXE, ships a demo firmware update (an image one version
-# newer than the demo board's, for the same model) with pennaro-pack, puts
-# it in a subdirectory of a demo drive and runs it in pcsim on the demo
-# board. The board then restarts warm and its update facility applies the
-# image. Shows the firmware before, what the technician sees, pcsim's
-# account of the variable, the restart and the update, and the firmware after.
+# The whole job on this machine: installs what is missing, builds what the
+# demo runs (pcsim, pennaro-pack and PENNARO.EXE; tools/test.sh builds the
+# rest), ships a demo firmware update (an image one version newer than the
+# demo board's, for the same model) with pennaro-pack, puts it in a
+# subdirectory of a demo drive and runs it in pcsim on the demo board. The
+# board then restarts warm and its update facility applies the image. Shows
+# the firmware before, what the technician sees, pcsim's account of the
+# variable, the restart and the update, and the firmware after.
 #
 #   tools/demo.sh            (PENNARO_BUILD=folder to build elsewhere than build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${PENNARO_BUILD:-build}
 bash tools/setup.sh
-cmake -S . -B "$build" -G Ninja
-cmake --build "$build" -j2
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo  # as tools/test.sh, which then builds on it
+# What the demo runs, and nothing else: tools/test.sh builds the rest.
+targets=(pcsim pennaro-pack)
+[ -f "$build/dos_dir.txt" ] && targets+=(dos_PENNARO_EXE)
+cmake --build "$build" -j2 --target "${targets[@]}"
 
 board=boards/demo.toml
 dos_dir=$(cat "$build/dos_dir.txt" 2>/dev/null || true)
