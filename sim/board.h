@@ -1,5 +1,5 @@
 // The simulated board: memory, I/O ports, processor and firmware of a PC,
-// built from a BoardSpec (in C++ or from a TOML file, see board_toml.h), and
+// built from a BoardSpec (board_spec.h: in C++ or from a TOML file, see board_toml.h), and
 // a record of what a program did to it. The host platform
 // (platform/host/machine.h) and pcsim both run against it.
 //
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "sim/acpi_tables.h"
+#include "sim/board_spec.h"
 #include "sim/cmos.h"
 #include "sim/cpu.h"
 #include "sim/firmware_record.h"
@@ -38,15 +39,6 @@
 
 namespace sim {
 
-// How the SMI variable service answers.
-enum class SmiBehaviour {
-  Store,     // performs get and set
-  Ignore,    // does nothing: the function byte stays where the status goes
-  BusyOnce,  // answers 87h to the first request, then as Store
-  Busy,      // answers 87h always
-  Status,    // answers BoardSpec::smiStatus always
-};
-
 // Status bytes of the variable service (byte 33 of the block).
 const uint8_t SmiSuccess = 0x00;
 const uint8_t SmiInvalidParameter = 0x82;  // registers or block do not agree
@@ -56,59 +48,6 @@ const uint8_t SmiNotFound = 0x8E;          // get: no such variable
 const uint8_t SmiCommand = 0xEF;           // the byte written to SMI_CMD
 const uint8_t SmiGet = 0x01;               // AH: get variable
 const uint8_t SmiSet = 0x03;               // AH: set variable
-
-// A memory region taken as it is (a dump of a real machine's firmware area,
-// ACPI tables or anything else), placed after everything generated.
-struct RawRegion {
-  uint32_t address = 0;
-  std::vector<uint8_t> bytes;
-};
-
-// Faults of the drive that pcsim serves as C:.
-struct DiskFaults {
-  std::optional<uint64_t> freeBytes;    // writes stop when the disk is full
-  std::optional<uint32_t> readErrorAt;  // a read that reaches this file offset fails
-  std::vector<std::string> readOnly;    // DOS paths of read-only files
-  // A disk cache (or memory driver) that moves data through the BIOS block
-  // move: every DOS file read and write returns with DS, ES, FS and GS
-  // limited to 64 KB.
-  bool blockMoveCache = false;
-  // A disk cache with write-behind: written data reaches the disk only when
-  // DOS commits the file (AH=68h), flushes its buffers (AH=0Dh) or the
-  // cache is asked to write back (INT 2Fh AX=4A10h BX=0001h); a warm
-  // restart loses the rest.
-  bool writeBehind = false;
-};
-
-// What the DOS set-up adds: character devices that drivers install, each
-// taking every byte written to it (EMMXXXX0, XMSXXXX0, MSCD001, ...).
-struct DosSetup {
-  std::vector<std::string> devices;
-};
-
-struct BoardSpec {
-  std::string name = "board";
-  std::optional<FirmwareSpec> firmware;  // none: no firmware record
-  std::optional<AcpiSpec> acpi;          // none: no ACPI tables, no SMI port
-  std::vector<RawRegion> memory;
-  std::optional<uint32_t> ecamBase;      // none: no memory-mapped configuration window
-  std::vector<PciDeviceSpec> pciDevices;
-  CpuSpec cpu;                           // AMD family 10h adds bus 0 device 18h and NB_CFG
-  bool kbcPresent = true;
-  bool a20On = false;                    // the gate's state at power-on
-  int kbcBusyReads = KbcBusyReadsDefault;  // status reads the controller stays busy after a byte
-  // Program instructions between two timer ticks (IRQ0); 0: no timer. At
-  // 65536 a run of the update program sees some hundreds of ticks, about
-  // what it meets on a PC, where the disk work between its instructions
-  // takes most of the time.
-  uint32_t timerPeriod = 65536;
-  SmiBehaviour smiBehaviour = SmiBehaviour::Store;
-  uint8_t smiStatus = 0x01;              // answer of SmiBehaviour::Status
-  std::string nvramFile;                 // empty: variables are not kept between runs
-  DiskFaults disk;
-  DosSetup dos;
-  uint32_t extendedMemory = 0xF00000;    // bytes of RAM from 1 MB (15 MB)
-};
 
 // The registers an SMI handler reads: those at the moment of the OUT that
 // raised it.

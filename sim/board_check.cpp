@@ -8,6 +8,8 @@
 
 #include "sim/acpi_tables.h"
 #include "sim/memory.h"
+#include "sim/pci.h"
+#include "sim/variables.h"
 
 namespace sim {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "sim/board.h"
+#include "sim/board_spec.h"
 
 namespace sim {
 

@@ -1,8 +1,11 @@
 // Reading a board description from TOML into a BoardSpec.
 #include "sim/board_toml.h"
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <set>
@@ -11,7 +14,6 @@
 #include <toml++/toml.h>
 
 #include "sim/board_check.h"
-#include "sim/drive.h"
 #include "tools/common/input_file.h"
 
 namespace sim {
@@ -75,23 +77,75 @@ bool isFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The file's path, or the path of the one file in baseDir whose name
-// differs from it only in case.
-std::string pathOf(const std::string& baseDir, const std::string& name) {
-  std::string path = !name.empty() && name[0] == '/' ? name : baseDir + "/" + name;
+std::string realPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return "";
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+// The entry of folder whose name is name but for letter case; "" for none
+// or for more than one.
+std::string caseBlindEntry(const std::string& folder, const std::string& name) {
+  std::string found;
+  int matches = 0;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      if (strcasecmp(e->d_name, name.c_str()) == 0) {
+        found = e->d_name;
+        ++matches;
+      }
+    }
+    closedir(dir);
+  }
+  return matches == 1 ? found : "";
+}
+
+// The path of a file a board file names under key. Such a name is a path
+// relative to the board file's folder, with '/' between folder names, and
+// what it names lies in that folder: an absolute path, a "..", a backslash
+// (a DOS separator that a Linux name would keep as a character, so two
+// readers could take it two ways) and a link that leads out of the folder
+// are refused. A board from elsewhere (a capture from a stick) so reads
+// only the files beside it. When no file has the exact name, the one whose
+// name differs from it only in case is taken: a stick written by DOS may
+// show its short names in lower case.
+std::string boardFilePath(const std::string& folder, const std::string& name, const std::string& key) {
+  const std::string quoted = key + " \"" + name + "\"";
+  if (name.empty()) throw BadBoard(key + " is empty");
+  if (name.find('\\') != std::string::npos)
+    throw BadBoard(quoted + ": a path in a board file separates its names with /, not \\");
+  if (name[0] == '/') throw BadBoard(quoted + ": a path in a board file is relative to the board file's folder");
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = std::min(name.find('/', start), name.size());
+    if (name.compare(start, end - start, "..") == 0 && end - start == 2)
+      throw BadBoard(quoted + ": leaves the board file's folder");
+    start = end + 1;
+  }
+  std::string path = folder + "/" + name;
   struct stat st;
-  std::string matched;
-  int ignored = 0;
-  if (stat(path.c_str(), &st) != 0 && name.find('/') == std::string::npos &&
-      resolveDosPath(baseDir, name, false, matched, ignored))
-    return matched;
+  if (lstat(path.c_str(), &st) != 0) {
+    size_t slash = path.rfind('/');
+    std::string entry = caseBlindEntry(path.substr(0, slash), path.substr(slash + 1));
+    if (!entry.empty()) path = path.substr(0, slash + 1) + entry;
+  }
+  // A link must lead to something inside the folder; a name not there yet
+  // (a store pcsim makes) must lie in a folder inside it.
+  std::string inside = realPath(folder), real = realPath(path);
+  if (real.empty() && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    throw BadBoard(quoted + ": a link that leads nowhere");
+  if (real.empty()) real = realPath(path.substr(0, path.rfind('/')));
+  if (!inside.empty() && !real.empty() && real != inside && real.rfind(inside + "/", 0) != 0)
+    throw BadBoard(quoted + ": a link that leads out of the board file's folder");
   return path;
 }
 
-std::vector<uint8_t> readFile(const std::string& baseDir, const std::string& name) {
+std::vector<uint8_t> readFile(const std::string& folder, const std::string& name, const std::string& key) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!tool::readInput(pathOf(baseDir, name), bytes, error)) throw BadBoard(error);
+  if (!tool::readInput(boardFilePath(folder, name, key), bytes, error)) throw BadBoard(error);
   return bytes;
 }
 
@@ -127,7 +181,7 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
       onlyKeys(m, "memory.", {"address", "file"});
       if (!m.get("address") || !m.get("file")) throw BadBoard("[[memory]] needs address and file");
       desc.memory.push_back(RawRegion{integer<uint32_t>(m, "address", 0, "memory.", U32),
-                                      readFile(baseDir, text(m, "file", "", "memory."))});
+                                      readFile(baseDir, text(m, "file", "", "memory."), "memory.file")});
     }
   }
   if (const toml::table* r = table(root, "ram")) {
@@ -151,7 +205,7 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
         dev.deviceId = integer<uint16_t>(d, "device_id", dev.deviceId, w, U16);
         dev.classCode = integer<uint32_t>(d, "class", dev.classCode, w, 0xFFFFFF);
         dev.headerType = integer<uint8_t>(d, "header_type", dev.headerType, w, U8);
-        if (d.get("config")) dev.config = readFile(baseDir, text(d, "config", "", w));
+        if (d.get("config")) dev.config = readFile(baseDir, text(d, "config", "", w), "pci.device.config");
         desc.pciDevices.push_back(dev);
       }
     }
@@ -193,8 +247,7 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
   }
   if (const toml::table* n = table(root, "nvram")) {
     onlyKeys(*n, "nvram.", {"file"});
-    std::string f = text(*n, "file", "", "nvram.");
-    if (!f.empty()) desc.nvramFile = f[0] == '/' ? f : baseDir + "/" + f;
+    if (n->get("file")) desc.nvramFile = boardFilePath(baseDir, text(*n, "file", "", "nvram."), "nvram.file");
   }
   if (const toml::table* d = table(root, "disk")) {
     onlyKeys(*d, "disk.", {"free_bytes", "read_error_at", "read_only", "block_move_cache", "write_behind"});
@@ -279,7 +332,11 @@ bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSp
 }
 
 bool loadBoardFile(const std::string& given, BoardSpec& desc, std::string& error) {
-  const std::string path = isFolder(given) ? pathOf(given, FolderBoardFile) : given;
+  std::string path = given;
+  if (isFolder(given)) {
+    std::string entry = caseBlindEntry(given, FolderBoardFile);
+    path = given + "/" + (entry.empty() ? FolderBoardFile : entry);
+  }
   std::string content;
   if (!tool::readInputText(path, content, error)) return false;
   size_t slash = path.rfind('/');

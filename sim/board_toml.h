@@ -1,5 +1,7 @@
-// Board descriptions as TOML files; boards/README.md has a table of every key,
-// its default and its range. In short (paths relative to the board file):
+// The board-file library: board descriptions as TOML files, read and checked
+// (board_check.h) without building a board, for pcsim, pennaro-host and
+// pennaro-pack alike. boards/README.md has a table of every key, its default
+// and its range. In short:
 //
 //   name = "demo"
 //   [firmware]   model = "DEMO-BOARD"  version = "P2.05"  date = "2016/03/09"
@@ -24,23 +26,32 @@
 //
 // An unknown key is an error, so a misspelt key does not go unnoticed.
 //
+// A file the board names (memory.file, pci.device.config, nvram.file) is a
+// path relative to the board file's folder, with / between names, that stays
+// in that folder: an absolute path, "..", a backslash or a link that leads
+// out of the folder is refused. When no file has its exact name, the one
+// whose name differs only in case is taken (a stick written by DOS may show
+// its short names in lower case).
+//
 // A board can also be a folder holding a board file named FolderBoardFile
 // beside its raw files, as a capture of a machine gives it: loadBoardFile
-// takes the folder's path. A file named by the board is matched without
-// regard to case when no file has its exact name (a stick written by DOS
-// may show its short names in lower case).
+// takes the folder's path.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "sim/board.h"
+#include "sim/board_spec.h"
 
 namespace sim {
 
 const char* const FolderBoardFile = "BOARD.TOM";
 
+// Reads and checks (checkBoardSpec) a board file or a capture's folder.
+// False with one line naming the board file, the key or file and the
+// problem: every reader of board files refuses a board with the same line.
 bool loadBoardFile(const std::string& path, BoardSpec& desc, std::string& error);
+// The same over a board file's text; baseDir is the folder its files lie in.
 bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSpec& desc, std::string& error);
 
 // A handler behaviour by its board-file name: "store", "ignore",

@@ -2,10 +2,11 @@
 //
 // Input: the text of a board file, in a folder that also holds ROM.BIN (a
 // valid firmware record behind 16 erased bytes) for [[memory]] and config
-// keys to name. A file the loader refuses gives one line; a board it takes
-// is one the board model builds without complaint, and pennaro-pack's
-// reading of the same file finds the firmware record that lies first in the
-// built board's ROM area, with the model and versions the program reads.
+// keys to name. A file the board-file library refuses gives one line; a
+// board it takes is one the board model builds without complaint, and
+// pennaro-pack's layout of the same board's ROM area finds the firmware
+// record that lies first in the built board's, with the model and versions
+// the program reads.
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -67,10 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(false);
   }
 
-  pack::BoardRecord seen;
-  bool read = pack::boardRecordOf(text, folder.root(), seen, error);
-  if (!read) std::fprintf(stderr, "pennaro-pack refused a board the loader took: %s\n", error.c_str());
-  FUZZ_CHECK(read);
+  pack::BoardRecord seen = pack::boardRecordOf(desc);
   std::optional<std::vector<uint8_t>> first = firstRecord(*board);
   FUZZ_CHECK(first.has_value() == seen.record.has_value());
   if (!first) return 0;

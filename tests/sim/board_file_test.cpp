@@ -270,6 +270,58 @@ TEST(BoardFile, AFolderIsTheBoardItsBoardFileDescribes) {
   EXPECT_EQ(sim::recordModel(*board.firmwareRecord()), "FOLDER-1");
 }
 
+// A file a board names is a path relative to the board file's folder, with
+// / between names, that stays in the folder: what a backslash, an absolute
+// path, ".." or a link out of the folder would reach is refused, by key.
+TEST(BoardFile, NamedFilesStayInTheBoardsFolder) {
+  TempDir outside, dir;
+  outside.write("secret.bin", std::vector<uint8_t>(64, 0x5A));
+  std::filesystem::create_directory(dir.path() + "/sub");
+  dir.write("sub/r64.bin", std::vector<uint8_t>(64, 0x11));
+  dir.write("ROM.BIN", std::vector<uint8_t>(64, 0x22));
+  std::filesystem::create_symlink(outside.path() + "/secret.bin", dir.path() + "/out.bin");
+  std::filesystem::create_symlink(outside.path(), dir.path() + "/outdir");
+  std::filesystem::create_symlink("sub/r64.bin", dir.path() + "/in.bin");
+  std::filesystem::create_symlink("gone.bin", dir.path() + "/dangling.json");
+  const std::string memory = "[[memory]]\naddress = 0x100000\nfile = ";
+  struct Case {
+    std::string text;
+    std::string error;  // empty: taken
+  } cases[] = {
+      {memory + "\"sub/r64.bin\"\n", ""},
+      {memory + "\"./sub/r64.bin\"\n", ""},
+      {memory + "\"rom.bin\"\n", ""},  // another case of ROM.BIN
+      {memory + "\"in.bin\"\n", ""},   // a link that stays inside
+      // The fuzz target's finding: one backslash, a dot, one, ROM.BIN.
+      {memory + "\"\\\\.\\\\rom.bin\"\n",
+       "memory.file \"\\.\\rom.bin\": a path in a board file separates its names with /, not \\"},
+      {memory + "\"sub\\\\r64.bin\"\n",
+       "memory.file \"sub\\r64.bin\": a path in a board file separates its names with /, not \\"},
+      {memory + "\"" + outside.path() + "/secret.bin\"\n",
+       "memory.file \"" + outside.path() + "/secret.bin\": a path in a board file is relative to the board file's folder"},
+      {memory + "\"../x/secret.bin\"\n", "memory.file \"../x/secret.bin\": leaves the board file's folder"},
+      {memory + "\"sub/../../secret.bin\"\n", "memory.file \"sub/../../secret.bin\": leaves the board file's folder"},
+      {memory + "\"out.bin\"\n", "memory.file \"out.bin\": a link that leads out of the board file's folder"},
+      {memory + "\"outdir/secret.bin\"\n",
+       "memory.file \"outdir/secret.bin\": a link that leads out of the board file's folder"},
+      {memory + "\"\"\n", "memory.file is empty"},
+      {"[[pci.device]]\ndevice = 1\nconfig = \"../cfg.bin\"\n",
+       "pci.device.config \"../cfg.bin\": leaves the board file's folder"},
+      {"[nvram]\nfile = \"/tmp/nv.json\"\n",
+       "nvram.file \"/tmp/nv.json\": a path in a board file is relative to the board file's folder"},
+      {"[nvram]\nfile = \"outdir/nv.json\"\n",
+       "nvram.file \"outdir/nv.json\": a link that leads out of the board file's folder"},
+      {"[nvram]\nfile = \"dangling.json\"\n", "nvram.file \"dangling.json\": a link that leads nowhere"},
+      {"[nvram]\nfile = \"sub/new.json\"\n", ""},  // not there yet: pcsim makes it
+  };
+  for (const Case& c : cases) {
+    sim::BoardSpec s;
+    std::string error;
+    EXPECT_EQ(sim::parseBoardText(c.text, dir.path(), s, error), c.error.empty()) << c.text << error;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
 TEST(BoardFile, HandlerBehavioursByName) {
   struct Case {
     const char* text;

@@ -1,10 +1,13 @@
 // The firmware information record that the program finds on a board that a
-// pcsim board file describes: the record built from [firmware]'s fields at
-// its address, with the [[memory]] regions laid over the ROM area
-// E0000h-FFFFFh, searched as the program searches it (every "$CN1368$" in
-// ascending order, the first whose 64 bytes sum to 0). The board's other
-// keys are pcsim's business and are not read here; a record that an earlier
-// pcsim run flashed into the board's nvram file is not seen.
+// pcsim board file describes. The board file is read and checked by the
+// board-file library, as pcsim reads it (a board pcsim refuses is refused
+// here with the same line); the ROM area E0000h-FFFFFh is then laid out as
+// the board model lays it out (erased flash, the record built from
+// [firmware], the ACPI root pointer and tables that fall in it, the
+// [[memory]] regions last) and searched as the program searches it (every
+// "$CN1368$" in ascending order, the first whose 64 bytes sum to 0). A
+// record that an earlier pcsim run flashed into the board's nvram file is
+// not seen.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "firmware/bios_info_record.h"
+#include "sim/board_spec.h"
 
 namespace pack {
 
@@ -23,7 +27,7 @@ struct BoardRecord {
 // path is a board file, or a folder that BOARDCAP.EXE captured. False with
 // one line naming the file and the problem.
 bool readBoardRecord(const std::string& path, BoardRecord& board, std::string& error);
-// The same over the text of a board file; folder is where its files lie.
-bool boardRecordOf(const std::string& text, const std::string& folder, BoardRecord& board, std::string& error);
+// The record on a board that the board-file library read.
+BoardRecord boardRecordOf(const sim::BoardSpec& spec);
 
 }  // namespace pack
