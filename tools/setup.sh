@@ -41,6 +41,8 @@ packages=(
   dosfstools
   mtools
   makebootfat
+  # tools/fresh-check.sh: a minimal Debian root to try the README on.
+  debootstrap
 )
 
 missing=()
