@@ -6,8 +6,9 @@ const char CapBanner[] = "BOARDCAP v1.0: saves what the update program reads on 
 const char CapUsage1[] = "Usage: BOARDCAP [FOLDER]      e.g. BOARDCAP A:\\CAPTURE";
 const char CapUsage2[] =
     "Writes the ROM area, the ACPI tables, bus 0's PCI configuration, the processor\n"
-    "and the keyboard controller into FOLDER (default: the current folder), with the\n"
-    "board file BOARD.TOM that pcsim replays: pcsim --board FOLDER ...\n"
+    "and the keyboard controller into FOLDER (default: the current folder; a missing\n"
+    "folder is made, one level as MD makes it), with the board file BOARD.TOM that\n"
+    "pcsim replays: pcsim --board FOLDER ...\n"
     "Only reads the hardware; writes nothing but its files in FOLDER.";
 // The update program's own refusal under a V86 monitor, word for word.
 const char CapProtectedMode[] =

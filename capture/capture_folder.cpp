@@ -12,7 +12,7 @@ const uint16_t LineBytes = 200;  // longest line of the board file, CR LF includ
 }  // namespace
 
 CaptureFolder::CaptureFolder(const char* folder)
-    : names_(nullptr), buffer_(nullptr), count_(0), bytes_(0), file_(nullptr) {
+    : names_(nullptr), buffer_(nullptr), count_(0), bytes_(0), file_(nullptr), madeFolder_(false), triedFolder_(false) {
   folder_[0] = 0;
   failed_[0] = 0;
   if (strlen(folder) > MaxFolderLength) return;
@@ -62,7 +62,23 @@ bool CaptureFolder::open(const char* name) {
   char path[MaxFolderLength + NameSize + 1];
   pathOf(name, path);
   file_ = plat::create(path);
+  // The first file that cannot be created may only lack its folder.
+  if (file_ == nullptr && makeMissingFolder()) file_ = plat::create(path);
   return file_ != nullptr || fail(name);
+}
+
+bool CaptureFolder::makeMissingFolder() {
+  if (triedFolder_ || folder_[0] == 0) return false;
+  triedFolder_ = true;
+  // "A:\CAP" is made as "A:\CAP"; a drive or a root ("A:", "A:", "")
+  // is never missing.
+  char path[MaxFolderLength + 1];
+  strcpy(path, folder_);
+  size_t n = strlen(path);
+  if (n > 1 && path[n - 1] == '\\' && path[n - 2] != ':') path[--n] = 0;
+  if (path[n - 1] == ':' || path[n - 1] == '\\') return false;
+  madeFolder_ = plat::makeFolder(path);
+  return madeFolder_;
 }
 
 bool CaptureFolder::put(const void* bytes, uint32_t count) {
@@ -126,4 +142,11 @@ void CaptureFolder::removeAll() {
   }
   count_ = 0;
   bytes_ = 0;
+  if (madeFolder_) {  // the folder this capture made goes with its files
+    strcpy(path, folder_);
+    size_t n = strlen(path);
+    if (n > 1 && path[n - 1] == '\\') path[n - 1] = 0;
+    plat::removeFolder(path);
+    madeFolder_ = false;
+  }
 }

@@ -1,4 +1,5 @@
-// The files of one capture, in the one folder it was given: each written
+// The files of one capture, in the one folder it was given (made, one level
+// as MD makes it, when it is missing): each written
 // whole under an 8.3 name, every one remembered, so that a capture that
 // cannot be finished takes all of them away again. The board file, which
 // makes a folder a capture, is written last under a temporary name and only
@@ -56,6 +57,9 @@ class CaptureFolder {
 
  private:
   bool fail(const char* name);
+  // Makes the folder when it is missing, one level as MD makes it; true
+  // when it was made (removeAll() then takes it away again).
+  bool makeMissingFolder();
 
   char folder_[MaxFolderLength + 1];
   char (*names_)[NameSize];
@@ -64,4 +68,6 @@ class CaptureFolder {
   uint32_t bytes_;
   plat::File* file_;  // the open file, or null
   char failed_[NameSize];
+  bool madeFolder_;   // this capture made its folder
+  bool triedFolder_;  // ... or tried to
 };

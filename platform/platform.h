@@ -54,6 +54,10 @@ void flushDisks();
 // Gives the file from the name to; false when to exists already or from
 // does not (DOS renames, it never replaces).
 bool rename(const char* from, const char* to);
+// A new folder (MD: one level, its parent must exist); false when it cannot
+// be made or is there already. removeFolder takes an empty one away (RD).
+bool makeFolder(const char* path);
+bool removeFolder(const char* path);
 
 // ---- Critical errors and Ctrl-Break, while the program works on files.
 // Puts the program's handlers in DOS's place: a disk that cannot be read or

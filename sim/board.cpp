@@ -279,7 +279,9 @@ bool Board::saveState(std::string& error) {
       state.firmwareRecord = std::vector<uint8_t>(p, p + sizeof *r);
     }
   }
-  return saveNvram(spec_.nvramFile, state, error);
+  if (saveNvram(spec_.nvramFile, state, error)) return true;
+  if (saveError_.empty()) saveError_ = error;
+  return false;
 }
 
 void Board::setSmiBehaviour(SmiBehaviour behaviour, uint8_t status) {

@@ -173,9 +173,12 @@ class Board {
   const std::optional<RestartRecord>& restart() const { return restart_; }
   const std::optional<UpdateResult>& update() const { return update_; }
 
-  // The nvram file: variables and a flashed record, loaded at construction.
+  // The nvram file: variables and a flashed record, loaded at construction
+  // and saved at every change. The first save that failed stays in
+  // saveError(): what the run did is then not kept.
   bool saveState(std::string& error);
   const std::string& loadError() const { return loadError_; }
+  const std::string& saveError() const { return saveError_; }
 
  private:
   void build();
@@ -211,6 +214,7 @@ class Board {
   std::vector<Variable> variablesAtRestart_;
   std::optional<UpdateResult> update_;
   std::string loadError_;
+  std::string saveError_;
 };
 
 }  // namespace sim

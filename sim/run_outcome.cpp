@@ -27,7 +27,12 @@ Outcome runOutcome(const RunEnd& end, const std::optional<UpdateResult>& update,
       o.bad = true;
       break;
   }
-  if (update && update->applied) {
+  if (!end.storeError.empty()) {
+    o.text += "; the nvram store was not saved (" + end.storeError + "), so the run is not kept; firmware " +
+              firmwareText(before);
+    o.good = false;
+    o.bad = true;
+  } else if (update && update->applied) {
     o.text += "; update applied; firmware " + firmwareText(before) + " -> " + firmwareText(after);
     o.good = true;
   } else if (update) {

@@ -13,6 +13,9 @@ namespace sim {
 struct RunEnd {
   enum Kind { Exit, Restart, HarnessError } kind;
   int exitCode = 0;  // for Exit
+  // The board's nvram store could not be saved (the board's saveError()):
+  // nothing the run changed in it is kept, an update included.
+  std::string storeError;
 };
 
 struct Outcome {

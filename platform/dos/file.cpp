@@ -268,6 +268,21 @@ bool close(File* f) {
   return ok;
 }
 
+namespace {
+// A DOS call on the path DS:DX that reports by the carry flag alone.
+bool pathCall(uint8_t function, const char* path) {
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.ah = function;
+  r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(path));
+  intcall(0x21, &r, &r);
+  return !r.carry();
+}
+}  // namespace
+
+bool makeFolder(const char* path) { return pathCall(0x39, path); }    // DOS: make directory
+bool removeFolder(const char* path) { return pathCall(0x3A, path); }  // DOS: remove directory
+
 bool remove(const char* path) {
   dos::BiosRegs r;
   dos::initRegs(r);

@@ -2,7 +2,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <strings.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -42,11 +44,18 @@ void serviceRan() {
   else plat::exitProcess(0);  // DOS's own handler ends the program
 }
 
-// The name in folder that matches name without regard to case, or name.
+std::string upper(const std::string& text) {
+  std::string out;
+  for (char c : text) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The name in folder that matches name without regard to case, or name in
+// upper case.
 std::string matchName(const std::string& folder, const std::string& name) {
   DIR* dir = opendir(folder.c_str());
-  if (!dir) return name;
-  std::string found = name;
+  std::string found = upper(name);
+  if (!dir) return found;
   while (dirent* e = readdir(dir)) {
     if (strcasecmp(e->d_name, name.c_str()) == 0) {
       found = e->d_name;
@@ -66,6 +75,23 @@ DiskFaults& diskFaults() { return faults; }
 bool& serviceSinceFlatLimit() { return serviceSinceFlat; }
 void setCurrentDrive(char letter) { current = letter; }
 void setBootDrive(char letter) { boot = letter; }
+
+namespace {
+// A DOS path of drive C: in one spelling: upper case, "C:" dropped, from the root.
+std::string canonical(const std::string& dosPath) {
+  std::string p = upper(dosPath);
+  if (p.size() >= 2 && p[1] == ':') p = p.substr(2);
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return !p.empty() && p[0] == '\\' ? p : "\\" + p;
+}
+
+bool readOnly(const char* dosPath) {
+  for (const std::string& ro : faults.readOnly)
+    if (canonical(ro) == canonical(dosPath)) return true;
+  return false;
+}
+}  // namespace
 
 std::string hostPathOf(const std::string& dosPath) {
   std::string path = root;
@@ -134,6 +160,7 @@ File* openRead(const char* path) {
 File* create(const char* path) {
   host::serviceRan();
   if (namesDevice(path)) return openDevice(true);
+  if (host::readOnly(path)) return nullptr;  // DOS: access denied
   return adopt(std::fopen(host::hostPathOf(path).c_str(), "wb"), true);
 }
 
@@ -246,12 +273,24 @@ bool remove(const char* path) {
   struct stat st;
   std::string host = host::hostPathOf(path);
   if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  if (host::readOnly(path)) return false;
   return std::remove(host::hostPathOf(path).c_str()) == 0;
+}
+
+bool makeFolder(const char* path) {
+  host::serviceRan();
+  return ::mkdir(host::hostPathOf(path).c_str(), 0777) == 0;
+}
+
+bool removeFolder(const char* path) {
+  host::serviceRan();
+  return ::rmdir(host::hostPathOf(path).c_str()) == 0;
 }
 
 bool rename(const char* from, const char* to) {
   host::serviceRan();
   if (namesDevice(from) || namesDevice(to)) return false;  // nor renamed
+  if (host::readOnly(from)) return false;
   std::string source = host::hostPathOf(from), target = host::hostPathOf(to);
   if (std::FILE* present = std::fopen(target.c_str(), "rb")) {  // DOS never replaces a file
     std::fclose(present);

@@ -53,9 +53,11 @@ void setEcho(bool on, bool colour = false);
 
 namespace plat::host {
 
-// Faults of drive C: for the tests: a disk that holds only so many more
-// bytes, and a byte that cannot be read (a read that would deliver it fails
-// there; the file goes on behind it). -1 means no fault.
+// Faults of drive C: (a board's [disk]): a disk that holds only so many
+// more bytes, a byte that cannot be read (a read that would deliver it fails
+// there; the file goes on behind it), and files that are read-only (DOS
+// paths, "\TOOLS\UPDATE.EXE": not created, written or removed). -1 means no
+// fault.
 struct DiskFaults {
   long long freeBytes = -1;
   long long readErrorAt = -1;
@@ -66,6 +68,7 @@ struct DiskFaults {
   // run; 0: never). DOS sees it at the call: with the program's handler in
   // place it is noted, with DOS's own the process ends with exit code 0.
   long long breakAtCall = 0;
+  std::vector<std::string> readOnly;
 };
 DiskFaults& diskFaults();
 
@@ -79,7 +82,8 @@ void closeAllFiles();
 void forgetBreak();
 
 // The host path of a DOS path on drive C: ("\DIR\NAME.EXT"), each name
-// matched without regard to case; a name not present keeps its own spelling.
+// matched without regard to case; a name not present is upper-cased, as DOS
+// names a new file.
 std::string hostPathOf(const std::string& dosPath);
 
 }  // namespace plat::host

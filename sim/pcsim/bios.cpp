@@ -150,15 +150,25 @@ void Bios::int10() {
            dx = s_.reg(UC_X86_REG_DX);
   uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax);
   switch (ah) {
-    case 0x02:  // set cursor: DH row, DL column
-      setCursor(uint8_t(dx >> 8), uint8_t(dx));
+    case 0x02: {  // set cursor: DH row, DL column
+      // A program that writes characters at the cursor (AH=09h) ends a line
+      // by moving the cursor to the start of another row, scrolling the
+      // screen at its foot: the console records each such move as the
+      // line end it stands for, CR LF, as a teletype's line end reads.
+      int row = uint8_t(dx >> 8), column = uint8_t(dx);
+      int lineEnds = column != 0 ? 0 : row > row_ ? row - row_ + scrolled_ : row < row_ ? 1 : scrolled_;
+      for (int i = 0; i < lineEnds; ++i) s_.recordConsole("\r\n");
+      scrolled_ = 0;
+      setCursor(row, column);
       break;
+    }
     case 0x03:  // get cursor
       s_.setReg(UC_X86_REG_DX, uint32_t(row_ << 8 | column_));
       s_.setReg(UC_X86_REG_CX, 0x0607);  // underline cursor
       break;
     case 0x06:  // scroll up: AL lines, BH fill attribute, CH,CL to DH,DL
       scrollUp(al, uint8_t(bx >> 8), uint8_t(cx >> 8), uint8_t(cx), uint8_t(dx >> 8), uint8_t(dx));
+      if (al != 0 && (cx & 0xFFFF) == 0 && uint8_t(dx >> 8) >= Rows - 1) scrolled_ += al;  // the whole screen
       break;
     case 0x09:  // character AL with attribute BL, CX times, at the cursor, which stays
       for (uint32_t i = 0; i < (cx & 0xFFFF); ++i) {

@@ -54,6 +54,7 @@ class Bios {
 
   Session& s_;
   int row_ = 0, column_ = 0;
+  int scrolled_ = 0;  // lines the whole screen scrolled up (AH=06h) since the cursor was last set
 };
 
 // "ab\r" -> the key codes (scan code high, character low) of a US keyboard;

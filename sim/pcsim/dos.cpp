@@ -148,6 +148,14 @@ void Dos::int21() {
         s_.dosError(error);
       }
       return;
+    case 0x39:  // make directory DS:DX
+      if (files_.makeFolder(path(), error)) s_.dosOk();
+      else s_.dosError(error);
+      return;
+    case 0x3A:  // remove directory DS:DX
+      if (files_.removeFolder(path(), error)) s_.dosOk();
+      else s_.dosError(error);
+      return;
     case 0x41:  // delete
       if (files_.remove(path(), error)) s_.dosOk();
       else s_.dosError(error);

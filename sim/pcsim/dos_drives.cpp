@@ -3,11 +3,32 @@
 
 #include "sim/drive.h"
 
+#include <limits.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <utility>
 
 namespace pcsim {
 
 namespace {
+// Whether path (an existing entry, or a folder a new one goes into) lies
+// in the drive's folder once its symbolic links are followed. A link out
+// of the folder, or to nothing, leads where the DOS program may read but
+// never write.
+bool insideDrive(const std::string& root, const std::string& path) {
+  char* end = realpath(path.c_str(), nullptr);
+  char* top = realpath(root.c_str(), nullptr);
+  bool inside = false;
+  if (end && top) {
+    std::string e = end, t = top;
+    inside = e == t || e.rfind(t == "/" ? t : t + "/", 0) == 0;
+  }
+  std::free(end);
+  std::free(top);
+  return inside;
+}
+
 // The entry of dir that DOS sees under the canonical name, or "".
 std::string findEntry(const std::string& dir, const std::string& name) {
   return sim::findHostEntry(
@@ -44,12 +65,14 @@ bool DosDrives::resolve(const std::string& dosPath, bool forCreate, Resolved& ou
   if (out.path.name.empty()) {  // the directory itself
     out.host = dir;
     out.exists = out.directory = true;
+    out.outside = !insideDrive(*root, dir);
     return true;
   }
   std::string entry = findEntry(dir, out.path.name);
   out.exists = !entry.empty();
   out.host = dir + "/" + (out.exists ? entry : out.path.name);  // a new file takes the canonical name
   out.directory = out.exists && sim::isHostDirectory(out.host);
+  out.outside = !insideDrive(*root, out.exists ? out.host : dir);
   if (!out.exists && !forCreate) {
     error = ErrFileNotFound;
     return false;

@@ -19,6 +19,10 @@ struct Resolved {
   std::string host;        // the host file or folder, or where a new file would go
   bool exists = false;
   bool directory = false;
+  // Reached through a symbolic link that leads out of the drive's folder
+  // (or to nothing): the drive is a sandbox, such a file is read, never
+  // written, created, renamed or removed.
+  bool outside = false;
 };
 
 class DosDrives {

@@ -42,6 +42,7 @@ DosFiles::~DosFiles() = default;
 DosFiles::Open::~Open() { ::close(fd); }
 
 bool DosFiles::readOnly(const Resolved& r) const {
+  if (r.outside) return true;  // a link out of the drive is never written through
   for (const std::string& ro : s_.board.desc().disk.readOnly) {
     DosPath p;
     uint16_t ignored = 0;
@@ -287,6 +288,27 @@ bool DosFiles::remove(const std::string& path, uint16_t& error) {
   return true;
 }
 
+bool DosFiles::makeFolder(const std::string& path, uint16_t& error) {
+  Resolved r;
+  if (!drives_.resolve(path, true, r, error)) return false;
+  if (r.path.device != DosDevice::None || r.path.name.empty() || r.exists || r.outside ||
+      ::mkdir(r.host.c_str(), 0777) != 0) {
+    error = ErrAccessDenied;  // a name that is taken, a device, or a folder outside the drive
+    return false;
+  }
+  return true;
+}
+
+bool DosFiles::removeFolder(const std::string& path, uint16_t& error) {
+  Resolved r;
+  if (!drives_.resolve(path, false, r, error)) return false;
+  if (!r.directory || r.path.name.empty() || r.outside || ::rmdir(r.host.c_str()) != 0) {
+    error = ErrAccessDenied;  // not a folder, the root, or not empty
+    return false;
+  }
+  return true;
+}
+
 bool DosFiles::rename(const std::string& from, const std::string& to, uint16_t& error) {
   Resolved source, target;
   if (!drives_.resolve(from, false, source, error) || !drives_.resolve(to, true, target, error)) return false;
@@ -295,7 +317,7 @@ bool DosFiles::rename(const std::string& from, const std::string& to, uint16_t& 
     return false;
   }
   if (source.path.device != DosDevice::None || target.path.device != DosDevice::None || source.directory ||
-      target.exists) {
+      target.exists || source.outside || target.outside) {
     error = ErrAccessDenied;  // devices and directories are not renamed, nor is a file replaced
     return false;
   }

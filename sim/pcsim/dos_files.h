@@ -47,6 +47,9 @@ class DosFiles {
   bool write(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error);
   bool writeBytes(uint16_t handle, const std::string& bytes, uint16_t& done, uint16_t& error);
   bool remove(const std::string& path, uint16_t& error);
+  // MD and RD: one folder, its parent present; RD only an empty one.
+  bool makeFolder(const std::string& path, uint16_t& error);
+  bool removeFolder(const std::string& path, uint16_t& error);
   // DOS renames within the drive and never replaces: an existing target is
   // access denied.
   bool rename(const std::string& from, const std::string& to, uint16_t& error);

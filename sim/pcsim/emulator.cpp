@@ -17,6 +17,7 @@ const uint32_t IgnoredMsr = 0xC0011FFF;  // an index the core's own WRMSR passes
 const uint32_t FlagIf = 0x0200;          // EFLAGS.IF
 const uint32_t FlagTf = 0x0100;          // EFLAGS.TF
 const uint8_t IntOpcode = 0xCD;          // INT n: two bytes
+const uint64_t ProgressEvery = (1u << 20) - 1;  // mask: the progress line every 2^20 instructions
 const uint8_t HltOpcode = 0xF4;
 
 std::string hex(uint64_t v, int digits) {
@@ -315,6 +316,7 @@ void Emulator::onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
       return;
     }
     ++s.instructions;
+    if ((s.instructions & ProgressEvery) == 0 && s.progress) s.progress();
   }
   const Insn& insn = e.decodeAt(uint32_t(address));
   if (!insn.valid) return s.fail("undecodable instruction");

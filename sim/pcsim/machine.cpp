@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -10,23 +11,38 @@
 
 #include "sim/board_toml.h"
 #include "sim/pcsim/loader.h"
+#include "tools/common/input_file.h"
+#include "tools/common/output_file.h"
 
 namespace pcsim {
 
-bool canWriteFile(const std::string& path, std::string& why) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) why = "it is not a plain file";
-    else if (access(path.c_str(), W_OK) != 0) why = "it is read-only";
-    else return true;
-    return false;
-  }
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) why = "its folder does not exist";
-  else if (access(folder.c_str(), W_OK | X_OK) != 0) why = "its folder cannot be written";
-  else return true;
-  return false;
+namespace {
+
+// The most of a program's file the loader reads: all an MZ header can
+// declare (65535 pages of 512 bytes); what lies behind it is data the
+// program reads itself.
+const uint64_t MzMostBytes = 65535ull * 512;
+
+// The head of the program's file, up to what its header can declare. The
+// file itself no larger than DOS holds.
+bool readProgram(const std::string& host, std::vector<uint8_t>& bytes, std::string& error) {
+  uint64_t size = 0;
+  if (!tool::checkInputSize(host, tool::DosFileLimit, size, error)) return false;
+  std::ifstream in(host, std::ios::binary);
+  bytes.resize(static_cast<size_t>(std::min(size, MzMostBytes)));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return true;
+}
+
+}  // namespace
+
+std::string sameAsInput(const std::string& output, const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs)
+    if (tool::sameFile(output, input)) return input;
+  for (const std::string& input : tool::inputsRead())
+    if (tool::sameFile(output, input)) return input;
+  return "";
 }
 
 bool Machine::build(const Options& options, std::string& error) {
@@ -38,9 +54,25 @@ bool Machine::build(const Options& options, std::string& error) {
     error = "--smi-handler: " + error;
     return false;
   }
-  std::string why;
-  if (!desc.nvramFile.empty() && !canWriteFile(desc.nvramFile, why)) {
-    error = "the nvram file " + desc.nvramFile + " cannot be written: " + why;
+  if (!desc.nvramFile.empty() && !tool::checkOutput(desc.nvramFile, error)) {
+    error = "the nvram file: " + error;
+    return false;
+  }
+  nvramFile_ = desc.nvramFile;
+  // The store is written during the run: never over a file the run reads.
+  auto storeOverInput = [this, &error](const std::vector<std::string>& inputs) {
+    std::string input = nvramFile_.empty() ? "" : sameAsInput(nvramFile_, inputs);
+    if (!input.empty())
+      error = "the nvram file: " + nvramFile_ + ": is the same file as the input " + input + "; refused as the output";
+    return !input.empty();
+  };
+  // The program's file, looked up as the run will look it up, before the
+  // store is loaded from a file that may be it.
+  Resolved early;
+  uint16_t ignored = 0;
+  if (DosDrives(options.drives, options.currentDrive).resolve(options.program, false, early, ignored)) {
+    if (storeOverInput({early.host})) return false;
+  } else if (storeOverInput({})) {
     return false;
   }
   try {
@@ -79,8 +111,10 @@ bool Machine::build(const Options& options, std::string& error) {
     error = options.program + " is not on the drive";
     return false;
   }
-  std::ifstream in(program.host, std::ios::binary);
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  programFile_ = program.host;
+  std::vector<uint8_t> file;
+  if (!readProgram(program.host, file, error)) return false;
+  if (storeOverInput({program.host})) return false;
   // ">" creates its file before the program starts; the command interpreter
   // refuses to start the program when it cannot.
   if (!options.stdoutFile.empty() && !dos_->files().redirectStdout(options.stdoutFile, dosError)) {

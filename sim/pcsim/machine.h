@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/board.h"
 #include "sim/pcsim/bios.h"
@@ -20,10 +21,10 @@ namespace pcsim {
 const int HarnessError = 2;  // exit status of a run the harness could not carry through
 const int Restarted = 100;   // exit status after the program's warm restart
 
-// Whether pcsim can write a host file there: an existing regular file that
-// may be written, or a new name in a folder that may be written. False with
-// the reason.
-bool canWriteFile(const std::string& path, std::string& why);
+// The input among inputs, or among every file read so far (the board file
+// and the files it names), that output names too (links followed); "" when
+// none is.
+std::string sameAsInput(const std::string& output, const std::vector<std::string>& inputs);
 
 class Machine {
  public:
@@ -41,6 +42,8 @@ class Machine {
   int exitStatus() const;
 
   Session& session() { return *session_; }
+  const std::string& programFile() const { return programFile_; }  // the host file the program came from
+  const std::string& nvramFile() const { return nvramFile_; }      // "" when the variables are not kept
   Dos& dos() { return *dos_; }
   uint16_t psp() const { return dos_->psp(); }
 
@@ -51,6 +54,7 @@ class Machine {
   std::unique_ptr<Bios> bios_;
   std::unique_ptr<Dos> dos_;
   StartState start_{};
+  std::string programFile_, nvramFile_;
 };
 
 }  // namespace pcsim

@@ -6,7 +6,6 @@
 //
 // Exit status: the program's DOS exit code; 100 after a warm restart; 2 for
 // a usage error or a harness error, with one line on stderr naming the place.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,6 +14,7 @@
 
 #include "sim/pcsim/machine.h"
 #include "sim/pcsim/report.h"
+#include "sim/pcsim/terminal_keys.h"
 #include "sim/run_outcome.h"
 #include "tools/common/command_line.h"
 #include "tools/common/input_file.h"
@@ -34,7 +34,8 @@ const char Footer[] =
     "(such as \"pause\"); a wait for a key with none left is a harness error;\n"
     "^C is Ctrl-Break, which DOS sees at the program's next call (BREAK=ON).\n"
     "--keys-after-read holds the keys back until the program has read that\n"
-    "many bytes from files.\n"
+    "many bytes from files. Without --keys, at a terminal, a wait takes the next\n"
+    "key typed there.\n"
     "--nvram keeps the board's variables and a flashed firmware record in FILE\n"
     "from one run to the next. --report writes the run as JSON: how it ended,\n"
     "the console and the standard output, every SMI, the variables, the update,\n"
@@ -42,7 +43,8 @@ const char Footer[] =
     "\n"
     "Unless --quiet, pcsim shows the console and the standard output as they\n"
     "come and ends with one line saying how the run ended (colour only on a\n"
-    "terminal, never with NO_COLOR set).\n"
+    "terminal, never with NO_COLOR set); a long run shows its progress on\n"
+    "standard error when that is a terminal.\n"
     "\n"
     "Exit status: the program's DOS exit code; 100 after the warm restart; 2 for\n"
     "a usage error or a harness error (a board file that cannot be used, a\n"
@@ -130,7 +132,7 @@ int main(int argc, char** argv) {
       ->type_name("L");
   app.add_option("--stdout", options.stdoutFile, "Redirect standard output into a DOS file, as > does")
       ->type_name("DOSPATH");
-  app.add_option("--keys", options.keys, "The keys typed, in order (^C: Ctrl-Break)")->type_name("TEXT");
+  CLI::Option* keys = app.add_option("--keys", options.keys, "The keys typed, in order (^C: Ctrl-Break)")->type_name("TEXT");
   app.add_option("--keys-after-read", keysAfterRead,
                  "The keys come only once the program's file reads have delivered BYTES bytes")
       ->type_name("BYTES");
@@ -147,6 +149,7 @@ int main(int argc, char** argv) {
   app.add_option("args", options.args, "The program's arguments")->type_name("ARGS");
   int end = tool::parseCommandLine(app, argc, argv);
   if (end >= 0) return end;
+  const bool keysGiven = keys->count() > 0;
   std::string error;
   if (!takeValues(drives, currentDrive, bootDrive, maxInstructions, options, error)) return tool::usageError(app, error);
   if (!keysAfterRead.empty()) {
@@ -155,29 +158,63 @@ int main(int argc, char** argv) {
     if (!end || *end || keysAfterRead[0] == '-') return tool::usageError(app, "--keys-after-read wants a number of bytes");
   }
 
-  // A report from an earlier run never stays behind: this run writes its
-  // own, from the start when the harness stops before the program does.
-  auto stopBeforeStart = [&options](const std::string& reason) {
+  // The report is refused before anything runs when it cannot be written
+  // or would be written over a file the run reads; a report from an
+  // earlier run then stays as it is.
+  if (!options.reportFile.empty() && !tool::checkOutput(options.reportFile, error))
+    return harness("the report: " + error);
+  pcsim::Machine machine;
+  auto reportOverInput = [&options, &machine](std::string& why) {
+    if (options.reportFile.empty()) return false;
+    std::string input = pcsim::sameAsInput(options.reportFile, {machine.programFile()});
+    if (!input.empty()) why = "is the same file as the input " + input;
+    for (const std::string& store : {options.nvramFile, machine.nvramFile()})
+      if (input.empty() && !store.empty() && tool::sameOutput(options.reportFile, store))
+        why = "is the same file as the nvram file " + store;
+    if (why.empty()) return false;
+    why = "the report: " + options.reportFile + ": " + why + "; refused as the output";
+    return true;
+  };
+  // Otherwise this run's report replaces it from the start: when the
+  // harness stops before the program starts, that report says why.
+  auto stopBeforeStart = [&options, &reportOverInput](const std::string& reason) {
+    std::string why;
+    if (reportOverInput(why)) return harness(why);
     if (!options.reportFile.empty()) writeReport(options.reportFile, pcsim::notStartedJson(reason));
     return harness(reason);
   };
-  std::string why;
-  if (!options.reportFile.empty() && !pcsim::canWriteFile(options.reportFile, why)) {
-    struct stat st;  // an old report that cannot be written over does not stay to be taken for this run's
-    if (stat(options.reportFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(options.reportFile.c_str()) == 0)
-      why += "; the old report is removed";
-    return harness("the report cannot be written to " + options.reportFile + ": " + why);
-  }
   for (const auto& [letter, folder] : options.drives)
     if (!tool::checkInputFolder(folder, error)) return stopBeforeStart(std::string("drive ") + letter + ": " + error);
-  pcsim::Machine machine;
   if (!machine.build(options, error)) return stopBeforeStart(error);
+  std::string why;
+  if (reportOverInput(why)) return harness(why);
+  // A run stopped by a signal leaves this report, not an earlier run's.
+  if (!options.reportFile.empty()) writeReport(options.reportFile, pcsim::notStartedJson(pcsim::StoppedRun));
   pcsim::Session& session = machine.session();
   const bool colour = tool::colourWanted(STDOUT_FILENO);
   session.echo = !quiet;
   session.colour = colour;
+  // Without --keys at a terminal, a wait for a key waits for the user.
+  if (!keysGiven && pcsim::isKeyboard(STDIN_FILENO))
+    session.terminalKey = [] { return pcsim::readTerminalKey(STDIN_FILENO); };
+  // A long run shows how far it is, on a terminal only.
+  if (!quiet && isatty(STDERR_FILENO) == 1) {
+    session.progress = [&session] {
+      session.showProgress("pcsim: " + std::to_string(session.dosReadBytes) + " bytes read, " +
+                           std::to_string(session.instructions) + " instructions");
+    };
+  }
   machine.run();
+  session.clearProgress();
   if (session.echo) session.consoleNewRow();
+  // A store that could not be saved keeps nothing of the run: a harness
+  // error, whatever the program did.
+  const std::string& storeError = session.board.saveError();
+  const pcsim::End programEnd = session.end;
+  if (!storeError.empty() && session.end != pcsim::End::HarnessError) {
+    session.end = pcsim::End::HarnessError;
+    session.error = "the nvram store was not saved: " + storeError;
+  }
 
   if (!options.reportFile.empty()) {
     std::string json = pcsim::reportJson(session);
@@ -185,10 +222,10 @@ int main(int argc, char** argv) {
       return harness("the report cannot be written: " + error);
   }
   if (!quiet) {
-    sim::RunEnd runEnd{machine.failed() ? sim::RunEnd::HarnessError
-                       : session.end == pcsim::End::Restart ? sim::RunEnd::Restart
-                                                            : sim::RunEnd::Exit,
-                       session.exitCode};
+    sim::RunEnd runEnd{programEnd == pcsim::End::Restart ? sim::RunEnd::Restart
+                       : programEnd == pcsim::End::Exit    ? sim::RunEnd::Exit
+                                                           : sim::RunEnd::HarnessError,
+                       session.exitCode, storeError};
     sim::Outcome outcome =
         sim::runOutcome(runEnd, session.board.update(), session.firmwareBefore, session.board.firmwareRecord());
     std::fputs(sim::outcomeLine("pcsim", outcome, colour).c_str(), stdout);

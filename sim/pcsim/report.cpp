@@ -27,7 +27,10 @@ std::string text(const std::string& bytes) {
 }
 json firmware(const std::optional<sim::FirmwareRecord>& rec) {
   if (!rec) return nullptr;
-  return {{"model", sim::recordModel(*rec)}, {"version", sim::recordVersion(*rec)}, {"date", sim::recordDate(*rec)}};
+  // The record's texts are bytes of the firmware's, not UTF-8.
+  return {{"model", text(sim::recordModel(*rec))},
+          {"version", text(sim::recordVersion(*rec))},
+          {"date", text(sim::recordDate(*rec))}};
 }
 }  // namespace
 
@@ -83,8 +86,8 @@ json report(Session& s) {
   }
   r["variables"] = vars;
   if (const auto& u = b.update()) {
-    r["update"] = {{"applied", u->applied}, {"reason", u->reason},         {"path", u->path},
-                   {"placeOffset", u->placeOffset}, {"flags", u->flags}, {"newVersion", u->newVersion}};
+    r["update"] = {{"applied", u->applied},        {"reason", text(u->reason)}, {"path", text(u->path)},
+                   {"placeOffset", u->placeOffset}, {"flags", u->flags},         {"newVersion", text(u->newVersion)}};
   } else {
     r["update"] = nullptr;
   }
@@ -110,15 +113,20 @@ json report(Session& s) {
   return r;
 }
 
-std::string reportJson(Session& s) { return report(s).dump(2) + "\n"; }
+// The program's and the firmware's texts are made UTF-8 where they are put
+// in; a host text (a harness error naming a file) is UTF-8 already, and a
+// byte of it that is not is replaced rather than ending pcsim.
+std::string reportJson(Session& s) {
+  return report(s).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
 
 std::string notStartedJson(const std::string& reason) {
   json r;
   r["started"] = false;
   r["exitCode"] = nullptr;
   r["restart"] = nullptr;
-  r["harnessError"] = reason;
-  return r.dump(2) + "\n";
+  r["harnessError"] = reason;  // a host text: UTF-8, a stray byte replaced
+  return r.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace pcsim

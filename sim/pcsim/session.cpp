@@ -1,6 +1,8 @@
 // Registers, conventional memory and output routes of a pcsim run.
 #include "sim/pcsim/session.h"
 
+#include "sim/pcsim/bios.h"
+
 #include <cstdio>
 
 namespace pcsim {
@@ -53,8 +55,13 @@ std::optional<uint16_t> Session::key(bool remove, const std::string& waiter) {
   if (auto k = fromBuffer()) return k;
   sim::KeyboardController& kbc = board.kbc();
   if (!kbc.keyWaiting()) {
+    if (!typedKeyReady() && !waiter.empty() && terminalKey && typedKeys.empty()) {
+      if (std::optional<char> typed = terminalKey()) typedKeys = keyCodes(std::string(1, *typed));
+    }
     if (!typedKeyReady()) {
-      if (!waiter.empty()) fail(waiter + " waits for a key and --keys has none left");
+      if (!waiter.empty())
+        fail(waiter + " waits for a key and --keys has none left (give the keys typed with --keys, such as "
+                      "--keys \" \", or run pcsim at a terminal without --keys)");
       return std::nullopt;
     }
     uint16_t next = typedKeys.front();
@@ -119,6 +126,7 @@ std::string Session::readAsciiz(uint32_t a, size_t max) const {
 void Session::writeConsole(char c, uint8_t attribute) {
   console += c;
   if (!echo || c == '\r') return;  // the host terminal ends lines with the line feed alone
+  clearProgress();
   if (colour && c != '\n') std::fprintf(stdout, "\033[%sm%c\033[0m", ansiColour(attribute), c);
   else std::fputc(c, stdout);
   std::fflush(stdout);
@@ -127,6 +135,7 @@ void Session::writeConsole(char c, uint8_t attribute) {
 
 void Session::consoleNewRow() {
   if (echo && !atLineStart_) {
+    clearProgress();
     std::fputc('\n', stdout);
     atLineStart_ = true;
   }
@@ -135,6 +144,7 @@ void Session::consoleNewRow() {
 void Session::writeStdout(const std::string& bytes) {
   stdoutText += bytes;
   if (!echo || bytes.empty()) return;
+  clearProgress();
   for (char c : bytes)
     if (c != '\r') std::fputc(c, stdout);
   std::fflush(stdout);
@@ -144,9 +154,28 @@ void Session::writeStdout(const std::string& bytes) {
 void Session::writeStderr(const std::string& bytes) {
   stderrText += bytes;
   if (echo) {
+    clearProgress();
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     std::fflush(stderr);
   }
+}
+
+// Without escape sequences: a carriage return, the text, and blanks over
+// what a longer line before it left.
+void Session::showProgress(const std::string& text) {
+  if (!atLineStart_) return;  // the program's unfinished line stays as it is
+  std::string line = text;
+  if (line.size() < progressWidth_) line.append(progressWidth_ - line.size(), ' ');
+  std::fprintf(stderr, "\r%s\r", line.c_str());
+  std::fflush(stderr);
+  progressWidth_ = line.size();
+}
+
+void Session::clearProgress() {
+  if (!progressWidth_) return;
+  std::fprintf(stderr, "\r%s\r", std::string(progressWidth_, ' ').c_str());
+  std::fflush(stderr);
+  progressWidth_ = 0;
 }
 
 }  // namespace pcsim

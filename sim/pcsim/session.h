@@ -50,13 +50,18 @@ class Session {
   std::optional<sim::FirmwareRecord> firmwareBefore;
 
   // What the program wrote, each route as written.
-  std::string console;      // INT 10h characters
+  std::string console;      // INT 10h characters; CR LF for a move to the start of a new row
   std::string stdoutText;   // handle 1 and AH=09h
   std::string stderrText;   // handle 2
   bool echo = true;         // show both on pcsim's own output as they come
   bool colour = false;      // ... with the console's attributes as ANSI colours
 
   std::deque<uint16_t> typedKeys;  // from --keys, after the BIOS buffer
+  // Without --keys at a terminal: the next key typed there, for a wait
+  // with no typed key left (nullopt when none comes).
+  std::function<std::optional<char>()> terminalKey;
+  // Called every 2^20 of the program's instructions, for a progress line.
+  std::function<void()> progress;
 
   uint64_t instructions = 0;      // the program's own
   uint64_t biosInstructions = 0;  // in the BIOS's interrupt handlers
@@ -144,10 +149,19 @@ class Session {
   void writeStdout(const std::string& bytes);
   void writeStderr(const std::string& bytes);
   void consoleNewRow();  // the cursor went to another row: a new line on pcsim's output
+  // A progress line on stderr (a terminal), shown only where pcsim's own
+  // output stands at the start of a line, and taken away again before
+  // anything else is written there.
+  void showProgress(const std::string& text);
+  void clearProgress();
+  // Text the console's record takes without showing it again (a line end
+  // that a cursor move stands for: consoleNewRow() shows that one).
+  void recordConsole(const std::string& text) { console += text; }
 
  private:
   uint8_t* conventional_;
   bool atLineStart_ = true;  // pcsim's own output
+  size_t progressWidth_ = 0;  // of the progress line on show, 0 for none
 };
 
 }  // namespace pcsim

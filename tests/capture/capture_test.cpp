@@ -3,6 +3,7 @@
 // capture that cannot be finished leaves nothing that looks like one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -265,7 +266,7 @@ TEST(HostCapture, CommandLineMistakesWriteNothing) {
       {{"/?"}, "Usage: BOARDCAP [FOLDER]"},
       {{"\\A", "\\B"}, "Usage: BOARDCAP [FOLDER]"},
       {{std::string(51, 'D')}, "The folder name is longer than 50 characters"},
-      {{"\\NOSUCH"}, "Could not write ROM.BIN"},
+      {{"\\NO\\SUCH"}, "Could not write ROM.BIN"},  // MD makes one level, not two
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -276,6 +277,25 @@ TEST(HostCapture, CommandLineMistakesWriteNothing) {
     EXPECT_EQ(machine.files(""), std::vector<std::string>{"CAP"});
     EXPECT_TRUE(machine.files(Folder).empty());
   }
+}
+
+// A folder that is not there is made, one level as MD makes it; a capture
+// that then fails takes the folder away with its files.
+TEST(HostCapture, MakesAMissingFolderOneLevelDeep) {
+  HostCapture machine(sampleBoard("demo.toml"));
+  for (const char* folder : {"\\NEW", "\\NEW2\\"}) {
+    SCOPED_TRACE(folder);
+    capturetest::CaptureResult r = machine.run({folder});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    std::vector<std::string> files = machine.files(folder);
+    EXPECT_NE(std::find(files.begin(), files.end(), "BOARD.TOM"), files.end()) << r.out;
+  }
+  plat::host::diskFaults().freeBytes = 70000;
+  capturetest::CaptureResult full = machine.run({"\\FULL"});
+  plat::host::diskFaults().freeBytes = -1;
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_NE(full.out.find("Could not write ROM.BIN"), std::string::npos) << full.out;
+  EXPECT_EQ(machine.files(""), (std::vector<std::string>{"CAP", "NEW", "NEW2"}));
 }
 
 }  // namespace

@@ -132,11 +132,18 @@ TEST(PcsimCapture, FiguresOnTheDemoBoard) {
   RecordProperty("capture_instructions", std::to_string(instructions));
 }
 
-// Through pcsim's DOS: a disk that fills up leaves an empty folder; a
+// Through pcsim's DOS: a missing folder is made (MD); a disk that fills up leaves an empty folder; a
 // read-only board file of an earlier capture stops the capture before it
 // writes anything.
 TEST(PcsimCapture, NoCaptureThatLooksCompleteIsLeftBehind) {
   std::string demo = testsupport::readText(Boards + "/demo.toml");
+  {
+    PcsimWorkspace ws(PCSIM);  // a missing folder is made, as MD makes it (DOS AH=39h)
+    ws.putFile(BOARDCAP_EXE, "\\BOARDCAP.EXE");
+    PcsimResult made = ws.run(Boards + "/demo.toml", {"--quiet"}, "C:\\BOARDCAP.EXE", {"C:\\NEW"});
+    EXPECT_EQ(made.status, 0) << made.report["stdout"] << made.err;
+    EXPECT_TRUE(fs::exists(ws.drive() + "/NEW/BOARD.TOM"));
+  }
   {
     PcsimWorkspace boards(PCSIM);
     Capture capture(boards.writeBoard(demo + "[disk]\nfree_bytes = 100000\n"));

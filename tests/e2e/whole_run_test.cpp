@@ -87,7 +87,10 @@ void checkCommon(const Outcome& o, int status, const std::string& console, const
   ASSERT_TRUE(o.report.is_object()) << "pcsim wrote no report: " << o.log;
   EXPECT_EQ(o.status, status) << o.log;
   EXPECT_TRUE(o.report["harnessError"].is_null()) << o.report["harnessError"];
-  EXPECT_EQ(o.report["console"], Banner + (dosLine.empty() ? "" : dosLine + "\r\n") + console);
+  // Each line on the console ends as a teletype's line does: the program's
+  // move of the cursor to the start of the next row is its CR LF.
+  EXPECT_EQ(o.report["console"], Banner + "\r\n" + (dosLine.empty() ? "" : dosLine + "\r\n") +
+                                     (console.empty() ? "" : console + "\r\n"));
   std::vector<std::string> rows = {Banner};
   if (!dosLine.empty()) rows.push_back(dosLine);
   if (!console.empty()) rows.push_back(console);

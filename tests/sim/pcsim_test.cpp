@@ -457,8 +457,8 @@ TEST(PcsimHarness, TheReportIsThisRunsAndUnwritablePathsStopTheRunFirst) {
     std::vector<std::string> options;
     const char* error;
   } cases[] = {
-      {"report in a missing folder", {"--report", w.dir() + "/none/r.json"}, "the report cannot be written"},
-      {"report that is a folder", {"--report", w.dir()}, "not a plain file"},
+      {"report in a missing folder", {"--report", w.dir() + "/none/r.json"}, "the report: "},
+      {"report that is a folder", {"--report", w.dir()}, "is a directory; refused as the output"},
       {"nvram in a missing folder", {"--nvram", w.dir() + "/none/n.json"}, "the nvram file"},
   };
   for (const Case& c : cases) {

@@ -75,6 +75,9 @@ TEST(Conventions, HelpVersionAndUsageErrors) {
       EXPECT_EQ(lines(run.err), 1) << what << "\n" << run.err;
       EXPECT_EQ(run.err.rfind(name, 0), 0u) << what << "\n" << run.err;
       EXPECT_EQ(run.out, "") << what;
+      if (wrong.size() > 1 && wrong[1] == "--bogus") {  // the wrong argument, not a required one it displaced
+        EXPECT_NE(run.err.find("not expected: --bogus"), std::string::npos) << what << "\n" << run.err;
+      }
     }
   }
   // --opt=value is --opt value.

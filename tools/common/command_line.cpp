@@ -31,6 +31,16 @@ int parseCommandLine(CLI::App& app, int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     const CLI::App* failed = &app;
     while (!failed->get_subcommands().empty()) failed = failed->get_subcommands().front();
+    // CLI11 checks the required options before it looks at what it could
+    // not place: a wrong argument is named, not the option it displaced.
+    std::vector<std::string> extras = failed->remaining();
+    if (dynamic_cast<const CLI::RequiredError*>(&e) && !extras.empty()) {
+      std::string list;
+      for (const std::string& x : extras) list += (list.empty() ? "" : " ") + x;
+      return usageError(*failed, std::string(extras.size() == 1 ? "The following argument was not expected: "
+                                                                 : "The following arguments were not expected: ") +
+                                     list);
+    }
     return usageError(*failed, e.what());
   }
 }

@@ -17,18 +17,40 @@ std::string reason(const std::string& path) { return path + ": " + std::strerror
 const char* refusedKind(mode_t mode) {
   if (S_ISDIR(mode)) return "is a directory";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a file";
   if (S_ISSOCK(mode)) return "is a socket, not a file";
-  if (!S_ISREG(mode) && !S_ISFIFO(mode)) return "is not a regular file";
+  if (!S_ISREG(mode)) return "is not a regular file";
   return nullptr;
+}
+
+std::vector<std::string> readPaths;
+
+bool tooLarge(const std::string& path, uint64_t size, const InputLimit& limit, std::string& error) {
+  if (size <= limit.bytes) return false;
+  error = path + ": is " + std::to_string(size) + " bytes; " + limit.reason;
+  return true;
 }
 
 }  // namespace
 
-bool readInput(const std::string& path, Bytes& bytes, std::string& error) {
+bool checkInputSize(const std::string& path, const InputLimit& limit, uint64_t& size, std::string& error) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    error = reason(path);
+    return false;
+  }
+  if (const char* kind = refusedKind(st.st_mode)) {
+    error = path + ": " + kind;
+    return false;
+  }
+  size = static_cast<uint64_t>(st.st_size);
+  return !tooLarge(path, size, limit, error);
+}
+
+bool readInput(const std::string& path, Bytes& bytes, std::string& error, const InputLimit& limit) {
   bytes.clear();
-  // Opened without waiting, so that a device is looked at before it is read
-  // and a pipe without a writer does not hang the check; a pipe is then
-  // opened again to be read as usual.
+  // Opened without waiting, so that a FIFO or a device is looked at and
+  // refused before anything waits for it.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = reason(path);
@@ -45,17 +67,15 @@ bool readInput(const std::string& path, Bytes& bytes, std::string& error) {
     close(fd);
     return false;
   }
-  if (S_ISFIFO(st.st_mode)) {
+  // The size is checked before a byte is read: a sparse file of 64 GB is
+  // refused at once, not taken into memory.
+  if (tooLarge(path, static_cast<uint64_t>(st.st_size), limit, error)) {
     close(fd);
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      error = reason(path);
-      return false;
-    }
-  } else {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    bytes.reserve(static_cast<size_t>(st.st_size));
+    return false;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  readPaths.push_back(path);
+  bytes.reserve(static_cast<size_t>(st.st_size));
   uint8_t block[65536];
   for (;;) {
     ssize_t n = read(fd, block, sizeof block);
@@ -68,6 +88,11 @@ bool readInput(const std::string& path, Bytes& bytes, std::string& error) {
     }
     if (n == 0) break;
     bytes.insert(bytes.end(), block, block + n);
+    if (tooLarge(path, bytes.size(), limit, error)) {  // it grew while it was read
+      close(fd);
+      bytes.clear();
+      return false;
+    }
   }
   close(fd);
   if (bytes.empty()) {
@@ -77,12 +102,14 @@ bool readInput(const std::string& path, Bytes& bytes, std::string& error) {
   return true;
 }
 
-bool readInputText(const std::string& path, std::string& text, std::string& error) {
+bool readInputText(const std::string& path, std::string& text, std::string& error, const InputLimit& limit) {
   Bytes bytes;
-  if (!readInput(path, bytes, error)) return false;
+  if (!readInput(path, bytes, error, limit)) return false;
   text.assign(bytes.begin(), bytes.end());
   return true;
 }
+
+const std::vector<std::string>& inputsRead() { return readPaths; }
 
 }  // namespace tool
 

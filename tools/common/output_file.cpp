@@ -126,7 +126,40 @@ bool resolveTarget(const std::string& path, std::string& target, struct stat& st
   return false;
 }
 
+// The target of path and whether it exists, after the checks every output
+// passes before anything is created.
+bool checkTarget(const std::string& path, std::string& target, struct stat& st, bool& exists, std::string& error) {
+  if (path.empty()) {
+    error = "the output has an empty name";
+    return false;
+  }
+  if (!resolveTarget(path, target, st, exists, error)) return false;
+  if (exists && (st.st_mode & 0222) == 0) {
+    // Even where the tool could write it (as root), a file without any
+    // write permission is one somebody meant to keep.
+    error = path + ": is read-only; refused as the output";
+    return false;
+  }
+  if (exists && access(target.c_str(), W_OK) != 0) {
+    error = reason(path);
+    return false;
+  }
+  const std::string folder = folderOf(target);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = path + ": cannot create a file in " + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool checkOutput(const std::string& path, std::string& error) {
+  std::string target;
+  struct stat st;
+  bool exists = false;
+  return checkTarget(path, target, st, exists, error);
+}
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
 
@@ -146,21 +179,7 @@ bool OutputFile::open(std::string& error) {
   installHandlers();
   struct stat st;
   bool exists = false;
-  if (path_.empty()) {
-    error = "the output has an empty name";
-    return false;
-  }
-  if (!resolveTarget(path_, target_, st, exists, error)) return false;
-  if (exists && (st.st_mode & 0222) == 0) {
-    // Even where the tool could write it (as root), a file without any
-    // write permission is one somebody meant to keep.
-    error = path_ + ": is read-only; refused as the output";
-    return false;
-  }
-  if (exists && access(target_.c_str(), W_OK) != 0) {
-    error = reason(path_);
-    return false;
-  }
+  if (!checkTarget(path_, target_, st, exists, error)) return false;
 
   std::string pattern = folderOf(target_) + "/." + nameOf(target_) + ".XXXXXX";
   if (pattern.size() >= PATH_MAX) {
@@ -254,6 +273,25 @@ bool writeOutput(const std::string& path, const std::vector<uint8_t>& bytes, std
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool sameOutput(const std::string& a, const std::string& b) {
+  if (sameFile(a, b)) return true;
+  // A new file: its folder's real path and its name.
+  auto where = [](const std::string& path) -> std::string {
+    std::string target;
+    struct stat st;
+    bool exists = false;
+    std::string error;
+    if (!resolveTarget(path, target, st, exists, error) || exists) return "";
+    char* folder = realpath(folderOf(target).c_str(), nullptr);
+    if (!folder) return "";
+    std::string w = std::string(folder) + "/" + nameOf(target);
+    std::free(folder);
+    return w;
+  };
+  std::string wa = where(a);
+  return !wa.empty() && wa == where(b);
 }
 
 }  // namespace tool

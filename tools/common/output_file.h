@@ -51,10 +51,18 @@ class OutputFile {
   int slot_ = -1;          // in the list the signal handler removes
 };
 
+// The checks OutputFile::open() makes, without creating anything, for a
+// tool that must refuse an output before it starts its work. False with the
+// reason ("r.json: is read-only; refused as the output").
+bool checkOutput(const std::string& path, std::string& error);
+
 // Writes the whole of bytes to path through an OutputFile.
 bool writeOutput(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 // Both paths name the same existing file (after links).
 bool sameFile(const std::string& a, const std::string& b);
+// Both outputs would write the same file: the same existing file, or the
+// same new name in the same folder (after links).
+bool sameOutput(const std::string& a, const std::string& b);
 
 }  // namespace tool

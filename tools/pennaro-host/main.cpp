@@ -10,6 +10,7 @@
 //
 // Exit status: the program's exit code; 100 after the warm restart; 2 for a
 // usage error or a board file or drive folder that cannot be used.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -87,6 +88,22 @@ int main(int argc, char** argv) {
   sim::Board& board = *made;
   plat::host::attachBoard(&board);
   plat::host::setDriveRoot(drive);
+  // The board's disk as pcsim's DOS has it: its free space, its bad byte and
+  // its read-only files.
+  plat::host::diskFaults() = {desc.disk.freeBytes ? static_cast<long long>(*desc.disk.freeBytes) : -1,
+                              desc.disk.readErrorAt ? static_cast<long long>(*desc.disk.readErrorAt) : -1,
+                              desc.disk.readOnly};
+  // The program's file as DOS would hold it: no larger than a DOS file.
+  uint64_t programSize = 0;
+  const std::string programFile =
+      plat::host::hostPathOf(program.size() >= 2 && program[1] == ':' ? program.substr(2) : program);
+  if (::access(programFile.c_str(), F_OK) == 0 &&
+      !tool::checkInputSize(programFile, tool::DosFileLimit, programSize, error))
+    return refuse(error);
+  // A write past the file size limit (ulimit -f) fails as a full disk does,
+  // and the program takes its copy away, instead of the signal ending the
+  // run with half a copy left.
+  signal(SIGXFSZ, SIG_IGN);
   const bool colour = tool::colourWanted(STDOUT_FILENO);
   plat::host::setEcho(!quiet, colour);
   std::optional<sim::FirmwareRecord> before = board.firmwareRecord();
@@ -96,20 +113,25 @@ int main(int argc, char** argv) {
   for (std::string& a : args) programArgs.push_back(a.data());
   programArgs.push_back(nullptr);
   int status;
-  sim::RunEnd runEnd{sim::RunEnd::Exit, 0};
+  sim::RunEnd runEnd{sim::RunEnd::Exit, 0, ""};
   try {
     status = runPennaro(static_cast<int>(programArgs.size() - 1), programArgs.data());
     runEnd.exitCode = status;
   } catch (const plat::host::ProcessEnd& end) {
     status = end.restarted ? Restarted : end.exitCode;
-    runEnd = {end.restarted ? sim::RunEnd::Restart : sim::RunEnd::Exit, end.exitCode};
+    runEnd = {end.restarted ? sim::RunEnd::Restart : sim::RunEnd::Exit, end.exitCode, ""};
   }
   plat::host::closeAllFiles();
   releaseGlobals();
   if (!quiet) {
+    runEnd.storeError = board.saveError();
     sim::Outcome outcome = sim::runOutcome(runEnd, board.update(), before, board.firmwareRecord());
     std::fputs(sim::outcomeLine("pennaro-host", outcome, colour).c_str(), stdout);
   }
   plat::host::attachBoard(nullptr);
+  if (!board.saveError().empty()) {  // nothing of the run is kept: the board cannot be used
+    std::fprintf(stderr, "pennaro-host: the nvram store was not saved: %s\n", board.saveError().c_str());
+    return tool::UsageError;
+  }
   return status;
 }

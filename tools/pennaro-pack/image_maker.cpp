@@ -6,6 +6,10 @@
 
 namespace pack {
 
+namespace {
+const uint64_t MaxImageBytes = 0x100000000ull;  // 4 GB, "4G" as the help says
+}  // namespace
+
 Bytes fillerBytes(uint64_t size, Fill fill, uint32_t seed) {
   Bytes bytes(static_cast<size_t>(size), fill == Fill::Erased ? 0xFF : 0x00);  // FFh: erased flash
   if (fill != Fill::Noise) return bytes;
@@ -28,14 +32,19 @@ int makeImage(const ImageOptions& o, std::ostream& out, std::ostream& err) {
     err << "pennaro-pack make-image: " << error << "\n";
     return 1;
   }
-  if (o.size < sizeof record || o.size > 0xFFFFFFFFull) {
-    err << "pennaro-pack make-image: size " << o.size << ": from 64 bytes to 4 GB\n";
+  if (o.size < sizeof record || o.size > MaxImageBytes) {
+    err << "pennaro-pack make-image: size " << o.size << ": from 64 bytes to 4 GB (" << MaxImageBytes << ")\n";
     return 1;
   }
   uint64_t at = o.recordOffset.value_or(o.size - sizeof record);
   if (at > o.size - sizeof record) {
     err << "pennaro-pack make-image: record offset " << at << ": the 64-byte record must end within the "
         << o.size << "-byte image\n";
+    return 1;
+  }
+  // An output that cannot be written is refused before gigabytes are made.
+  if (!tool::checkOutput(o.output, error)) {
+    err << "pennaro-pack make-image: " << error << "\n";
     return 1;
   }
   Bytes image = fillerBytes(o.size, o.fill, o.seed);

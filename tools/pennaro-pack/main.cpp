@@ -30,7 +30,7 @@ const char PackFooter[] =
     "written; 2 a usage error.\n";
 
 const char MakeImageFooter[] =
-    "--size and --record-offset take decimal or 0x hexadecimal, with a K or M\n"
+    "--size and --record-offset take decimal or 0x hexadecimal, with a K, M or G\n"
     "suffix (16M). --fill noise gives pseudo-random bytes without a \"$\"\n"
     "followed by \"C\", so the program's scan meets nothing that hides the record.\n";
 

@@ -30,7 +30,7 @@ std::string describeRecord(const BiosInfoRecord& record);
 std::string quoted(const char* bytes, size_t count);
 
 // A byte count or offset: decimal, or hexadecimal after 0x, optionally
-// followed by K or M (times 1024, 1024 * 1024).
+// followed by K, M or G (times 1024, 1024 * 1024, 1024 * 1024 * 1024).
 bool parseCount(const std::string& text, uint64_t& value);
 
 }  // namespace pack
