@@ -90,9 +90,10 @@ int main(int argc, char** argv) {
   plat::host::setDriveRoot(drive);
   // The board's disk as pcsim's DOS has it: its free space, its bad byte and
   // its read-only files.
-  plat::host::diskFaults() = {desc.disk.freeBytes ? static_cast<long long>(*desc.disk.freeBytes) : -1,
-                              desc.disk.readErrorAt ? static_cast<long long>(*desc.disk.readErrorAt) : -1,
-                              desc.disk.readOnly};
+  plat::host::DiskFaults& disk = plat::host::diskFaults();
+  disk.freeBytes = desc.disk.freeBytes ? static_cast<long long>(*desc.disk.freeBytes) : -1;
+  disk.readErrorAt = desc.disk.readErrorAt ? static_cast<long long>(*desc.disk.readErrorAt) : -1;
+  disk.readOnly = desc.disk.readOnly;
   // The program's file as DOS would hold it: no larger than a DOS file.
   uint64_t programSize = 0;
   const std::string programFile =
