@@ -76,18 +76,31 @@ TEST_F(HostRun, AFileSizeLimitIsAWriteError) {
   EXPECT_EQ(rootFiles(drive_.path()), std::vector<std::string>{}) << "a partial copy is left";
 }
 
-// Each [disk] fault ends the run in pennaro-host as it ends it in pcsim.
+// Each [disk] fault ends the run in pennaro-host as it ends it in pcsim:
+// an older copy that is read-only stays, a full disk and a bad byte leave
+// no copy.
 TEST_F(HostRun, TheBoardsDiskFaultsAsPcsimHasThem) {
   ship("DEMOFW");
-  const char* cases[] = {"read_only = [\"\\\\DEMOFW.EXE\"]", "free_bytes = 1000", "read_error_at = 50000"};
-  for (const char* disk : cases) {
-    std::string b = board(disk);
-    ProgramRun sim = runProgram(argv(PCSIM, b));
-    ProgramRun host = runProgram(argv(PENNARO_HOST, b));
-    EXPECT_NE(sim.exitCode, 100) << disk << ": the fault does not stop pcsim's run\n" << sim.out;
-    EXPECT_EQ(host.exitCode, sim.exitCode) << disk << "\n" << host.out;
-    EXPECT_EQ(outcome(host.out), outcome(sim.out)) << disk;
-    EXPECT_EQ(rootFiles(drive_.path()), std::vector<std::string>{}) << disk;
+  struct Case {
+    const char* disk;
+    bool olderCopy;  // a DEMOFW.EXE of an earlier run in the root
+  } cases[] = {{"read_only = [\"\\\\DEMOFW.EXE\"]", true}, {"free_bytes = 1000", false}, {"read_error_at = 50000", false}};
+  for (const Case& c : cases) {
+    std::string b = board(c.disk);
+    std::vector<std::string> expected;
+    for (const char* tool : {PCSIM, PENNARO_HOST}) {
+      if (c.olderCopy) testsupport::writeText(drive_.path() + "/DEMOFW.EXE", "older");
+      ProgramRun r = runProgram(argv(tool, b));
+      EXPECT_EQ(r.exitCode, 1) << c.disk << " " << tool << "\n" << r.out;
+      expected.push_back(outcome(r.out));
+      EXPECT_EQ(rootFiles(drive_.path()), c.olderCopy ? std::vector<std::string>{"DEMOFW.EXE"} : std::vector<std::string>{})
+          << c.disk << " " << tool;
+      if (c.olderCopy) {
+        EXPECT_EQ(testsupport::readText(drive_.path() + "/DEMOFW.EXE"), "older") << tool;
+        fs::remove(drive_.path() + "/DEMOFW.EXE");
+      }
+    }
+    EXPECT_EQ(expected[1], expected[0]) << c.disk;
   }
 }
 
