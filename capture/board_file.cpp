@@ -66,8 +66,8 @@ bool writeHead(CaptureFolder& f, const MachineCapture& c) {
          f.line("# without it the handler stores the request.") &&
          (record ? f.line("name = \"capture of %s %s\"", model, version) : f.line("name = \"capture\"")) &&
          f.blank() &&
-         (record ? f.line("# The ROM area E0000h-FFFFFh, with the firmware record of %s %s.", model, version)
-                 : f.line("# The ROM area E0000h-FFFFFh; it holds no valid firmware record.")) &&
+         (record ? f.line("# The ROM area E0000h..FFFFFh, with the firmware record of %s %s.", model, version)
+                 : f.line("# The ROM area E0000h..FFFFFh; it holds no valid firmware record.")) &&
          f.line("[[memory]]") && f.line("address = 0x%05lX", static_cast<unsigned long>(MachineCapture::RomStart)) &&
          f.line("file = \"%s\"", MachineCapture::RomFileName) && f.blank();
 }

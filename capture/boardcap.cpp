@@ -57,7 +57,7 @@ const char* folderArgument(int argc, char** argv) {
 
 void summarizeRecord(const MachineCapture& c) {
   if (c.record == nullptr || c.record->found != 1) {
-    say("Firmware record: none found in E0000h-FFFFFh");
+    say("Firmware record: none found in E0000h..FFFFFh");
     return;
   }
   say("Firmware record: %s %s, %s, minimum %u.%02u", c.record->model.text(), c.record->biosVersion.text(),

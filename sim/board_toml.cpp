@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -142,12 +143,35 @@ std::string boardFilePath(const std::string& folder, const std::string& name, co
   return path;
 }
 
-std::vector<uint8_t> readFile(const std::string& folder, const std::string& name, const std::string& key) {
+std::vector<uint8_t> readFile(const std::string& folder, const std::string& name, const std::string& key,
+                              const tool::InputLimit& limit) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!tool::readInput(boardFilePath(folder, name, key), bytes, error)) throw BadBoard(error);
+  if (!tool::readInput(boardFilePath(folder, name, key), bytes, error, limit)) throw BadBoard(error);
   return bytes;
 }
+
+std::string hexAddress(uint64_t v) {
+  char s[24];
+  std::snprintf(s, sizeof s, "%llXh", static_cast<unsigned long long>(v));
+  return s;
+}
+
+// What a file may hold where the board puts it, known before it is read: a
+// region that starts in the ROM area ends at its top (a ROM image is at
+// most 128 KB, at E0000h); any other ends below 4 GB.
+tool::InputLimit regionLimit(uint32_t address) {
+  const uint64_t RomStart = 0xE0000, RomEnd = 0x100000, Top = 0x100000000ull;  // E0000h..FFFFFh; 4 GB
+  if (address >= RomStart && address < RomEnd)
+    return {RomEnd - address, "a [[memory]] region at " + hexAddress(address) + " holds at most " +
+                                  std::to_string(RomEnd - address) + " bytes: the ROM area E0000h..FFFFFh ends there"};
+  return {Top - address, "a [[memory]] region at " + hexAddress(address) + " holds at most " +
+                             std::to_string(Top - address) + " bytes: memory ends at 4 GB"};
+}
+
+// A function's configuration space: 256 bytes through CF8h, 4 KB through
+// the memory-mapped window.
+const tool::InputLimit ConfigLimit = {4096, "a PCI function's configuration space holds at most 4096 bytes"};
 
 const uint64_t U8 = 0xFF, U16 = 0xFFFF, U32 = 0xFFFFFFFFu;
 
@@ -180,8 +204,9 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
       const toml::table& m = *n.as_table();
       onlyKeys(m, "memory.", {"address", "file"});
       if (!m.get("address") || !m.get("file")) throw BadBoard("[[memory]] needs address and file");
-      desc.memory.push_back(RawRegion{integer<uint32_t>(m, "address", 0, "memory.", U32),
-                                      readFile(baseDir, text(m, "file", "", "memory."), "memory.file")});
+      const uint32_t address = integer<uint32_t>(m, "address", 0, "memory.", U32);
+      desc.memory.push_back(
+          RawRegion{address, readFile(baseDir, text(m, "file", "", "memory."), "memory.file", regionLimit(address))});
     }
   }
   if (const toml::table* r = table(root, "ram")) {
@@ -205,7 +230,7 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
         dev.deviceId = integer<uint16_t>(d, "device_id", dev.deviceId, w, U16);
         dev.classCode = integer<uint32_t>(d, "class", dev.classCode, w, 0xFFFFFF);
         dev.headerType = integer<uint8_t>(d, "header_type", dev.headerType, w, U8);
-        if (d.get("config")) dev.config = readFile(baseDir, text(d, "config", "", w), "pci.device.config");
+        if (d.get("config")) dev.config = readFile(baseDir, text(d, "config", "", w), "pci.device.config", ConfigLimit);
         desc.pciDevices.push_back(dev);
       }
     }

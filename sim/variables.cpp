@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tools/common/input_file.h"
 #include "tools/common/output_file.h"
 
 namespace sim {
@@ -131,6 +132,8 @@ bool loadNvram(const std::string& path, NvramState& state, std::string& error) {
   state = NvramState();
   std::ifstream in(path);
   if (!in) return true;  // no file yet: nothing stored
+  uint64_t size = 0;  // a store is a small text: a huge file is refused before it is read
+  if (!tool::checkInputSize(path, tool::TextLimit, size, error)) return false;
   try {
     nlohmann::json j = nlohmann::json::parse(in);
     for (const auto& jv : j.value("variables", nlohmann::json::array())) {

@@ -209,7 +209,7 @@ TEST(HostCapture, TheSummaryNamesWhatWasFound) {
         "Written: 10 files, "})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   HostCapture bare(sampleBoard("no-record.toml"));
-  EXPECT_NE(bare.run({}).out.find("Firmware record: none found in E0000h-FFFFFh\n"), std::string::npos);
+  EXPECT_NE(bare.run({}).out.find("Firmware record: none found in E0000h..FFFFFh\n"), std::string::npos);
   EXPECT_GT(bare.files("").size(), 1u);  // the current folder: the drive's root
 }
 

@@ -1,8 +1,9 @@
 // The board-file loader over arbitrary text.
 //
 // Input: the text of a board file, in a folder that also holds ROM.BIN (a
-// valid firmware record behind 16 erased bytes) for [[memory]] and config
-// keys to name. A file the board-file library refuses gives one line; a
+// valid firmware record behind 16 erased bytes), BIG.BIN (128 KB + 1) and
+// CFG.BIN (4 KB + 1) for [[memory]] and config keys to name; the loader
+// keeps every file within what the board takes where it puts it. A file the board-file library refuses gives one line; a
 // board it takes is one the board model builds without complaint, and
 // pennaro-pack's layout of the same board's ROM area finds the firmware
 // record that lies first in the built board's, with the model and versions
@@ -47,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
     rom.insert(rom.end(), p, p + sizeof r);
     folder.write("ROM.BIN", rom);
+    // One byte over what a ROM image at E0000h and a configuration space
+    // may hold: the loader refuses them before they are read, wherever the
+    // board puts them.
+    folder.write("BIG.BIN", std::vector<uint8_t>(0x20001, 0xFF));
+    folder.write("CFG.BIN", std::vector<uint8_t>(4097, 0x00));
     return true;
   }();
   (void)romWritten;
@@ -59,6 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
     return 0;
   }
+  // A board taken holds no file beyond its bounds: a region that starts in
+  // the ROM area ends at its top, every region below 4 GB, a function's
+  // configuration space at most 4 KB.
+  for (const sim::RawRegion& r : desc.memory) {
+    uint64_t end = uint64_t(r.address) + r.bytes.size();
+    FUZZ_CHECK(end <= 0x100000000ull);
+    FUZZ_CHECK(r.address < 0xE0000 || r.address >= 0x100000 || end <= 0x100000);
+  }
+  for (const sim::PciDeviceSpec& p : desc.pciDevices) FUZZ_CHECK(p.config.size() <= 4096);
   desc.nvramFile.clear();  // no store from an earlier run flashes the record
   std::unique_ptr<sim::Board> board;
   try {

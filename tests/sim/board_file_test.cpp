@@ -165,7 +165,8 @@ TEST(BoardFile, ValuesAndPlacesAreChecked) {
       {"[acpi]\ntables_address = 0xFE0010\n",
        "acpi.tables_address FE0010h must be a multiple of 64 (the FACS behind the tables needs 64-byte alignment)"},
       {"[acpi]\ntables_address = 0xFFFFFF00\n", "acpi.tables_address FFFFFF00h: the tables pass 4 GB"},
-      {"[[memory]]\naddress = 0xFFFFFFF0\nfile = \"r64.bin\"\n", "[[memory]] 1: 64 bytes at FFFFFFF0h pass 4 GB"},
+      {"[[memory]]\naddress = 0xFFFFFFF0\nfile = \"r64.bin\"\n",  // refused before it is read
+       dir.path() + "/r64.bin: is 64 bytes; a [[memory]] region at FFFFFFF0h holds at most 16 bytes: memory ends at 4 GB"},
       {"[[memory]]\naddress = 0x100000\nfile = \"r64.bin\"\n[[memory]]\naddress = 0x100020\nfile = \"rom.bin\"\n",
        "[[memory]] 2 (100020h..12001Fh) overlaps [[memory]] 1 (100000h..10003Fh) with other bytes"},
       {"[acpi]\n[[memory]]\naddress = 0xE0000\nfile = \"rom.bin\"\n",

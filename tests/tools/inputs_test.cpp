@@ -100,4 +100,45 @@ TEST(Inputs, MakeImageTakesTheSizesItsHelpNames) {
   EXPECT_EQ(refused.err, "pennaro-pack make-image: size 4294967297: from 64 bytes to 4 GB (4294967296)\n");
 }
 
+// A board's files as the board model takes them: a ROM image of at most
+// 128 KB at E0000h, any region below 4 GB, a configuration space of at most
+// 4 KB, a store no larger than a text; the same line in all three tools.
+TEST(Inputs, ABoardsFilesWithinWhatTheBoardTakes) {
+  testsupport::TempFolder dir;
+  const std::string d = dir.path() + "/";
+  fs::create_directory(d + "drive");
+  sparse(d + "ROM.BIN", 0x20001);  // one byte over the ROM area
+  sparse(d + "BIG.BIN", Sparse);
+  sparse(d + "CFG.BIN", 4097);
+  const std::string rom = d + "ROM.BIN: is 131073 bytes; a [[memory]] region at E0000h holds at most 131072 bytes: "
+                                  "the ROM area E0000h..FFFFFh ends there";
+  struct Case {
+    const char* board;
+    std::string error;
+  } cases[] = {
+      {"[[memory]]\naddress = 0xE0000\nfile = \"ROM.BIN\"\n", rom},
+      {"[[memory]]\naddress = 0xF0000\nfile = \"BIG.BIN\"\n",
+       d + "BIG.BIN: is 68719476736 bytes; a [[memory]] region at F0000h holds at most 65536 bytes"},
+      {"[[memory]]\naddress = 0x07FE0000\nfile = \"BIG.BIN\"\n",
+       d + "BIG.BIN: is 68719476736 bytes; a [[memory]] region at 7FE0000h holds at most 4160880640 bytes: memory ends at 4 GB"},
+      {"[[pci.device]]\ndevice = 1\nconfig = \"CFG.BIN\"\n",
+       d + "CFG.BIN: is 4097 bytes; a PCI function's configuration space holds at most 4096 bytes"},
+      {"[nvram]\nfile = \"BIG.BIN\"\n", "BIG.BIN: is 68719476736 bytes; a text input holds at most 16777216 bytes"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string board = d + "b" + std::to_string(n++) + ".toml";
+    testsupport::writeText(board, c.board);
+    for (std::vector<std::string> argv :
+         {std::vector<std::string>{PCSIM, "--board", board, "--drive", d + "drive", "--", "C:\\X.EXE"},
+          {PENNARO_HOST, "--board", board, "--drive", d + "drive", "--", "C:\\X.EXE"},
+          {PENNARO_PACK, "verify", PENNARO_EXE, "--board", board}}) {
+      ProgramRun r = run(argv);
+      EXPECT_EQ(r.exitCode, argv[0] == PENNARO_PACK ? 1 : 2) << c.board << argv[0] << "\n" << r.err;
+      EXPECT_EQ(lines(r.err), 1) << c.board << argv[0] << "\n" << r.err;
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << c.board << argv[0] << "\n" << r.err;
+    }
+  }
+}
+
 }  // namespace

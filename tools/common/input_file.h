@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 // "a DOS file holds at most 4294967295 bytes".
 struct InputLimit {
   uint64_t bytes;
-  const char* reason;
+  std::string reason;
 };
 
 // A DOS file's size is 32 bits wide: a shipped file, an image, a dump.

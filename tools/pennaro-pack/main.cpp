@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   CLI::App* list = app.add_subcommand("list", "List every firmware information record in a file");
   list->footer(ListFooter);
   list->add_option("file", listFile, "A firmware image, a shipped file or a memory dump")->required();
-  list->add_option("--base", base, "Address of the file's first byte (0xE0000 for a dump of E0000h-FFFFFh; default 0)")
+  list->add_option("--base", base, "Address of the file's first byte (0xE0000 for a dump of E0000h..FFFFFh; default 0)")
       ->type_name("ADDRESS");
 
   pack::VerifyOptions verifyOptions;

@@ -157,7 +157,7 @@ Verdict judgeShippedFile(const ShippedFacts& f, const std::string& boardFile, co
 
   if (boardFile.empty()) return v;
   if (!board.record) {
-    add("board", "board", false, boardFile + ": no valid firmware information record in E0000h-FFFFFh");
+    add("board", "board", false, boardFile + ": no valid firmware information record in E0000h..FFFFFh");
     v.outcome = MsgNotThisPlatform;
     return v;
   }
