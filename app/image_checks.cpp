@@ -38,7 +38,7 @@ ModelCheckResult checkModelInFile(plat::File* file, int16_t minMajor, int16_t mi
   plat::stdoutLine("Program is finding ModelName...");
   bool found = false;
   {
-    ScanWindow window(file, start);
+    ScanWindow window(file, start, ScanWindow::WholeImageCapacity);
     while (!found && window.findPair('$', 'C')) {
       window.take(&candidate, sizeof candidate);
       found = hasBiosInfoSignature(&candidate);

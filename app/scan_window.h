@@ -11,6 +11,9 @@
 class ScanWindow {
  public:
   static const uint16_t DefaultCapacity = 4096;  // bytes read from the file at a time
+  // For a scan that passes over the whole image: each read is a DOS call
+  // and, on a PC, a BIOS disk call, so fewer and larger reads cost less.
+  static const uint16_t WholeImageCapacity = 32768;
   static const uint16_t MinCapacity = 128;       // room for the longest take()
 
   // Reads file from offset start on. Without memory for the window it

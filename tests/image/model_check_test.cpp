@@ -155,7 +155,7 @@ TEST_F(ModelCheck, FileWithoutMzHeaderIsSearchedFromItsStart) {
 TEST_F(ModelCheck, RecordBeyondTheFirstReadWindow) {
   // Records far into a large image, and a decoy that straddles the point
   // where the reads of the file are cut into blocks.
-  for (uint32_t at : {4000u, 4094u, 4095u, 4096u, 4097u, 20000u}) {
+  for (uint32_t at : {4000u, 4094u, 4095u, 4096u, 4097u, 20000u, 32766u, 32767u, 32768u, 32769u, 70000u}) {
     Bytes appended = filler(at + 200);
     Bytes rec = bytesOf(makeRecord("FAR", 2, 0));
     std::copy(rec.begin(), rec.end(), appended.begin() + at);

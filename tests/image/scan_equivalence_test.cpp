@@ -63,7 +63,8 @@ class ScanEquivalence : public testing::Test {
 TEST_F(ScanEquivalence, ChecksMatchTheByteAtATimeAlgorithm) {
   std::mt19937 rng(20160309);
   int found = 0, placeOffsets = 0, readErrors = 0;
-  const uint32_t ahead = ScanWindow::DefaultCapacity;
+  const uint32_t modelAhead = ScanWindow::WholeImageCapacity;  // the model check's window
+  const uint32_t ahead = ScanWindow::DefaultCapacity;            // the Place_Offset search's
   for (int i = 0; i < 400; ++i) {
     Bytes file = craftedFile(rng);
     long long fault = rng() % 5 == 0 ? static_cast<long long>(1000 + rng() % (file.size() + 1)) : -1;
@@ -80,7 +81,7 @@ TEST_F(ScanEquivalence, ChecksMatchTheByteAtATimeAlgorithm) {
     std::string refLines;
     ModelCheckResult refResult = imagetest::referenceCheckModel(ref, minMajor, minMinor, " EQ", refLines);
     if (result == ReadError && refResult != ReadError) {
-      ASSERT_LT(fault, static_cast<long long>(plat::position(ref)) + ahead) << i;
+      ASSERT_LT(fault, static_cast<long long>(plat::position(ref)) + modelAhead) << i;
       ASSERT_EQ(lines, "Program is finding ModelName...\n") << i;
     } else {
       ASSERT_EQ(result, refResult) << i;

@@ -52,6 +52,10 @@ def main(exe, work):
     rpb = {n: runs[n]["dosReadBytes"] / runs[n]["fileBytes"] for n in sizes}
     line("instructions per byte of the file", [f"{ipb[n]:.3f}" for n in sizes], "≤ 6", ipb["16M"] <= 6)
     line("bytes read per byte of the file", [f"{rpb[n]:.4f}" for n in sizes], "≤ 2.1", rpb["16M"] <= 2.1)
+    # Each DOS read is a BIOS disk call on a PC: under a real DOS their
+    # number, not the instructions here, sets most of a run's time.
+    cpm = {n: runs[n]["dosCalls"] / (runs[n]["fileBytes"] / 1048576) for n in sizes}
+    line("DOS calls per MB of the file", [f"{cpm[n]:.1f}" for n in sizes], "≤ 100", cpm["16M"] <= 100)
 
     c, x = runs["16M"], runs["16M-X"]
     scanned = c["appended"]
@@ -69,6 +73,8 @@ def main(exe, work):
           f"{verdict(pause <= 160 * 1024)} |")
     print(f"| model check over the 16 MB image ({scanned} bytes scanned): instructions per byte | {ci:.3f} | ≤ 4 | {verdict(ci <= 4)} |")
     print(f"| model check: bytes read per byte scanned | {cr:.4f} | ≤ 1.05 | {verdict(cr <= 1.05)} |")
+    cc = (c["dosCalls"] - x["dosCalls"]) / (scanned / 1048576)
+    print(f"| model check: DOS calls per MB scanned | {cc:.1f} | ≤ 33 | {verdict(cc <= 33)} |")
     print(f"| firmware record search: instructions per byte of the ROM area | {rom:.3f} | ≤ 12 | {verdict(rom <= 12)} |")
     print(f"| the whole run on a board without a record | {none['instructions']} instructions | | |")
 
