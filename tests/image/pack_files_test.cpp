@@ -178,6 +178,18 @@ pid_t startPack(const std::vector<std::string>& args, const std::function<void()
   return pid;
 }
 
+// An output whose name is as long as a name may be (255 bytes): the
+// temporary file beside it takes a shortened name, so the output is written.
+TEST_F(PackFiles, TheLongestOutputNameIsWritten) {
+  for (size_t length : {size_t(240), size_t(255)}) {
+    const std::string output = dir_ + std::string(length - 4, 'L') + ".EXE";
+    ProgramRun run = imagetest::runPack(pack(output));
+    EXPECT_EQ(run.exitCode, 0) << length << ": " << run.err;
+    EXPECT_EQ(testsupport::readBytes(output), shipped()) << length;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(PackFiles, AFailedWriteNamesItsReasonAndLeavesNothing) {
   // A file size limit of 2 KB (ulimit -f 2), half the shipped file: the
   // write fails with EFBIG.

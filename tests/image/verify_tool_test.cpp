@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/messages.h"
+#include "firmware/bios_info_record.h"
 #include "image_files.h"
 #include "support/program_run.h"
 #include "tool_run.h"
@@ -37,8 +38,8 @@ class Verify : public testing::Test {
                                                       "--name", "NEWBIOS", "--output", dir_ + "GOOD.EXE"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     good_ = testsupport::readBytes(dir_ + "GOOD.EXE");
-    board("SAME", "[firmware]\nmodel = \"TESTMODEL\"\nversion = \"P2.00\"\nmin_version = \"2.00\"\n");
-    board("LOWER", "[firmware]\nmodel = \"testmodel\"\nversion = \"P2.00\"\nmin_version = \"2.00\"\n");
+    board("SAME", "[firmware]\nmodel = \"TESTMODEL\"\nversion = \"P2.00\"\nmin_version = \"2.00\"\n[acpi]\n");
+    board("LOWER", "[firmware]\nmodel = \"testmodel\"\nversion = \"P2.00\"\nmin_version = \"2.00\"\n[acpi]\n");
     board("OTHER", "[firmware]\nmodel = \"OTHERBOARD\"\n");
     board("NEWER", "[firmware]\nmodel = \"TESTMODEL\"\nversion = \"P3.00\"\nmin_version = \"3.00\"\n");
     board("NONE", "name = \"no record\"\n");
@@ -53,13 +54,14 @@ class Verify : public testing::Test {
     std::string outcome;
     json object;
     std::string err;
+    std::string out;
   };
   Result verify(const Bytes& file, const std::string& boardName = "") {
     testsupport::writeBytes(dir_ + "V.EXE", file);
     std::vector<std::string> args = {"verify", dir_ + "V.EXE", "--json"};
     if (!boardName.empty()) args.insert(args.end(), {"--board", dir_ + boardName + ".toml"});
     testsupport::ProgramRun run = imagetest::runPack(args);
-    Result r{run.exitCode, {}, "", json(), run.err};
+    Result r{run.exitCode, {}, "", json(), run.err, run.out};
     r.object = json::parse(run.out, nullptr, false);
     if (r.object.is_discarded()) return r;
     for (const json& c : r.object["checks"])
@@ -148,6 +150,135 @@ TEST_F(Verify, ShippedFilesAndBoards) {
   }
 }
 
+// What the board does with the request: verify predicts what its board
+// file settles (no ACPI tables, SMI_CMD 0, a handler that does not store)
+// and names what it leaves open (tables in a raw ROM area, disk faults).
+TEST_F(Verify, TheRequestOnTheBoard) {
+  const std::string record = "[firmware]\nmodel = \"TESTMODEL\"\nversion = \"P2.00\"\nmin_version = \"2.00\"\n";
+  testsupport::writeBytes(dir_ + "ROM.BIN", imagetest::filler(0x1000, 0xFF));
+  const std::string fail = "Set Varible Fail !!";
+  const std::string diskOpen = "the board's disk faults ([disk]) spare the program's file and its copy";
+  struct Case {
+    const char* name;
+    std::string text;  // behind the board's record
+    int stores;        // the variableStore check: 1 holds, 0 fails, -1 not made (not checked)
+    std::string outcome;
+    std::string fragment;  // of the variableStore detail, or of what is not checked
+    size_t notChecked;
+  } cases[] = {
+      {"ACPI", "[acpi]\n", 1, "would schedule", "SMI_CMD B2h from the FADT; the handler stores", 0},
+      {"NOACPI", "", 0, fail, "no ACPI tables ([acpi])", 0},
+      {"SMI0", "[acpi]\nsmi_cmd = 0\n", 0, fail, "SMI_CMD is 0", 0},
+      {"PORT", "[acpi]\nsmi_cmd = 0x52E\n", 1, "would schedule", "SMI_CMD 052Eh", 0},
+      {"IGNORE", "[acpi]\n[smi]\nhandler = \"ignore\"\n", 0, fail, "goes unanswered", 0},
+      {"BUSY", "[acpi]\n[smi]\nhandler = \"busy\"\n", 0, fail, "busy (87h); the program asks twice", 0},
+      {"BUSYONCE", "[acpi]\n[smi]\nhandler = \"busy-once\"\n", 1, "would schedule", "busy (87h) once, then stores", 0},
+      {"STATUS", "[acpi]\n[smi]\nhandler = \"status\"\nstatus = 0x8E\n", 0, fail, "answers 8Eh", 0},
+      {"STATUS0", "[acpi]\n[smi]\nhandler = \"status\"\nstatus = 0\n", 0,
+       "Set Varible Successfully !!, but the request is not stored: no update at the restart", "without storing", 0},
+      // A handler that does not store fails whatever tables the program finds.
+      {"RAWIGNORE", "[[memory]]\naddress = 0xE0000\nfile = \"ROM.BIN\"\n[smi]\nhandler = \"ignore\"\n", 0, fail,
+       "goes unanswered", 0},
+      {"RAW", "[[memory]]\naddress = 0xE0000\nfile = \"ROM.BIN\"\n", -1,
+       "would schedule, if the board's variable service stores the request", "the ACPI tables", 1},
+      {"RAWHIGH", "[acpi]\n[[memory]]\naddress = 0x200000\nfile = \"ROM.BIN\"\n", 1, "would schedule",
+       "SMI_CMD B2h", 0},
+      {"DISK", "[acpi]\n[disk]\nfree_bytes = 1000\n", 1, "would schedule, if " + diskOpen, "the disk's faults", 1},
+      {"DISKFAIL", "[disk]\nread_only = [\"\\\\NEWBIOS.EXE\"]\n", 0, fail + " (if " + diskOpen + ")",
+       "the disk's faults", 1},
+      {"BOTH", "[[memory]]\naddress = 0xE0000\nfile = \"ROM.BIN\"\n[disk]\nread_error_at = 5\n", -1,
+       "would schedule, if the board's variable service stores the request and " + diskOpen, "the disk's faults", 2},
+  };
+  for (const Case& c : cases) {
+    board(c.name, record + c.text);
+    Result r = verify(good_, c.name);
+    ASSERT_FALSE(r.object.is_discarded()) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.outcome, c.outcome) << c.name;
+    const json& open = r.object["notChecked"];
+    ASSERT_EQ(open.size(), c.notChecked) << c.name << ": " << open.dump();
+    bool checked = false;
+    for (const json& k : r.object["checks"]) checked = checked || k["check"] == "variableStore";
+    EXPECT_EQ(checked, c.stores >= 0) << c.name;
+    if (c.stores == 0) EXPECT_EQ(r.failed, std::set<std::string>{"variableStore"}) << c.name;
+    else EXPECT_TRUE(r.failed.empty()) << c.name;
+    EXPECT_EQ(r.exitCode, c.stores == 0 ? 1 : 0) << c.name;
+    std::string where = detail(r, "variableStore") + open.dump();
+    EXPECT_NE(where.find(c.fragment), std::string::npos) << c.name << ": " << where;
+  }
+  // The text names what is not checked, after the outcome.
+  testsupport::ProgramRun run = imagetest::runPack({"verify", dir_ + "V.EXE", "--board", dir_ + "BOTH.toml"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\nnot checked          the ACPI tables: "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nnot checked          the disk's faults"), std::string::npos) << run.out;
+}
+
+// A board that pcsim refuses, verify refuses with the same line, before
+// predicting anything.
+TEST_F(Verify, ABoardPcsimRefusesIsRefused) {
+  testsupport::writeBytes(dir_ + "R64.BIN", imagetest::filler(64, 0x11));
+  std::filesystem::create_directory(dir_ + "EMPTYCAP");
+  testsupport::writeText(dir_ + "EMPTYCAP/BOARD.TOM", "[[memory]]\naddress = 0xE0000\nfile = \"ROM.BIN\"\n");
+  struct Case {
+    const char* name;
+    std::string text;  // empty: the board is the folder EMPTYCAP
+    std::string reason;
+  } cases[] = {
+      {"UNKNOWN", "[firmware]\nmodel = \"TESTMODEL\"\nmodle = 1\n", "unknown key firmware.modle"},
+      {"TYPE", "[firmware]\nmodel = \"TESTMODEL\"\n[acpi]\nsmi_cmd = \"B2\"\n",
+       "acpi.smi_cmd must be an integer from 0 to 65535"},
+      {"OVERLAP",
+       "[[memory]]\naddress = 0x100000\nfile = \"R64.BIN\"\n[[memory]]\naddress = 0x100020\nfile = \"GOOD.EXE\"\n",
+       "[[memory]] 2 (100020h.."},
+      {"BACKSLASH", "[[memory]]\naddress = 0xE0000\nfile = \"\\\\.\\\\R64.BIN\"\n",
+       "memory.file \"\\.\\R64.BIN\": a path in a board file separates its names with /, not \\"},
+      {"CAPTURE", "", "EMPTYCAP/ROM.BIN: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir_ + "EMPTYCAP";
+    if (!c.text.empty()) {
+      board(c.name, c.text);
+      path = dir_ + c.name + ".toml";
+    }
+    testsupport::ProgramRun run = imagetest::runPack({"verify", dir_ + "GOOD.EXE", "--board", path});
+    EXPECT_EQ(run.exitCode, 1) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(run.err.rfind("pennaro-pack verify: " + dir_, 0), 0u) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+// The text output holds no byte outside printable ASCII (a record's field
+// or a file name may), and counts no bytes behind a Place_Offset record
+// that the end of the file cuts off.
+TEST_F(Verify, TextIsPlainAndCountsOnlyWhatIsThere) {
+  BiosInfoRecord odd = imagetest::makeRecord("TESTMODEL", 2, 5, 2, 0);
+  odd.PhaseCode = 0xE9;
+  odd.Revison = 0x07;
+  sealBiosInfoRecord(&odd);
+  Bytes oddFile = concat({Bytes(good_.begin(), good_.begin() + RecordAt), imagetest::bytesOf(odd),
+                          Bytes(good_.begin() + RecordAt + 64, good_.end())});
+  const std::string oddName = dir_ + "ODD\xE9.EXE";
+  testsupport::writeBytes(oddName, oddFile);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"verify", oddName, "--board", dir_ + "SAME.toml"},
+                                               std::vector<std::string>{"list", oddName}}) {
+    testsupport::ProgramRun run = imagetest::runPack(args);
+    EXPECT_EQ(run.exitCode, 0) << args[0] << run.err;
+    for (unsigned char c : run.out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << args[0] << ": " << int(c);
+    EXPECT_NE(run.out.find("ODD\\xE9.EXE"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("version \\xE92.05\\x07"), std::string::npos) << run.out;
+  }
+  Bytes cut(good_.begin(), good_.begin() + LoadSize + 8);  // 8 of Place_Offset's 23 bytes
+  testsupport::writeBytes(dir_ + "CUT.EXE", cut);
+  testsupport::ProgramRun text = imagetest::runPack({"verify", dir_ + "CUT.EXE"});
+  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_NE(text.out.find("cut off by the end of the file"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("sha256 image"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("18446744"), std::string::npos) << text.out;
+  Result r = verify(cut);
+  EXPECT_TRUE(r.object["sha256"]["image"].is_null()) << r.object.dump();
+}
+
 TEST_F(Verify, TextAndDigests) {
   testsupport::ProgramRun run = imagetest::runPack({"verify", dir_ + "GOOD.EXE", "--board", dir_ + "SAME.toml"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -208,6 +339,12 @@ TEST_F(Verify, ListShowsTheProgramsMarkersAsItsOwn) {
                            "1 record(s), 1 with a valid sum"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
   EXPECT_EQ(run.out.find("INVALID"), std::string::npos) << run.out;
+
+  // A FAIL line is a failed check: list's exit code says so, as verify's.
+  testsupport::writeBytes(dir_ + "OFF.EXE", withValue(good_, ImageAt + 1));
+  testsupport::ProgramRun off = imagetest::runPack({"list", dir_ + "OFF.EXE"});
+  EXPECT_NE(off.out.find("           FAIL  Value: "), std::string::npos) << off.out;
+  EXPECT_EQ(off.exitCode, 1) << off.out;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ const int MaxPending = 8;
 char pendingPaths[MaxPending][PATH_MAX];
 volatile sig_atomic_t pendingUsed[MaxPending];
 const int CleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const size_t TemporaryNameExtra = 8;  // the temporary name's "." and ".XXXXXX"
 
 extern "C" void removePendingAndDie(int sig) {
   for (int i = 0; i < MaxPending; ++i)
@@ -181,7 +182,10 @@ bool OutputFile::open(std::string& error) {
   bool exists = false;
   if (!checkTarget(path_, target_, st, exists, error)) return false;
 
-  std::string pattern = folderOf(target_) + "/." + nameOf(target_) + ".XXXXXX";
+  // The temporary file's name is the target's, cut so that the dot before
+  // it and the six random characters behind it still fit in a name.
+  std::string pattern =
+      folderOf(target_) + "/." + nameOf(target_).substr(0, NAME_MAX - TemporaryNameExtra) + ".XXXXXX";
   if (pattern.size() >= PATH_MAX) {
     error = path_ + ": the path is too long";
     return false;

@@ -52,6 +52,7 @@ BoardRecord boardRecordOf(const sim::BoardSpec& spec) {
     board.address = RomBase + at;
     break;
   }
+  board.forecast = forecastBoard(spec);
   return board;
 }
 

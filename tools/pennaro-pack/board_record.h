@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "board_outcome.h"
 #include "firmware/bios_info_record.h"
 #include "sim/board_spec.h"
 
@@ -22,12 +23,13 @@ namespace pack {
 struct BoardRecord {
   std::optional<BiosInfoRecord> record;  // none: the board carries no valid record
   uint32_t address = 0;
+  BoardForecast forecast;                // what the board does with the request
 };
 
 // path is a board file, or a folder that BOARDCAP.EXE captured. False with
 // one line naming the file and the problem.
 bool readBoardRecord(const std::string& path, BoardRecord& board, std::string& error);
-// The record on a board that the board-file library read.
+// The record on a board that the board-file library read, and the forecast.
 BoardRecord boardRecordOf(const sim::BoardSpec& spec);
 
 }  // namespace pack

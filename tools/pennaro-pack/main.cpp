@@ -39,7 +39,10 @@ const char ListFooter[] =
     "image, a shipped file or a memory dump: its address, whether its 8-bit sum\n"
     "is valid, its model, version, date and minimum version. In a shipped file,\n"
     "the program's own load image is shown as such (it holds the marker texts the\n"
-    "program compares with), and the Place_Offset record with its checks.\n";
+    "program compares with), and the Place_Offset record with its checks.\n"
+    "\n"
+    "Exit codes: 0 listed; 1 a check of the Place_Offset record fails (its FAIL\n"
+    "line is listed) or the file cannot be read; 2 a usage error.\n";
 
 const char VerifyFooter[] =
     "Checks: the MZ header sane and within the file; the Place_Offset record found\n"
@@ -48,10 +51,14 @@ const char VerifyFooter[] =
     "takes; the image's firmware information record found as the program's scan\n"
     "finds it (a record hidden behind a \"$C\" or cut off by the end of the file is\n"
     "named as such), its sum valid, and the same record the firmware reads behind\n"
-    "Value. With --board: the board's own record, the program's model and version\n"
-    "check against it, and the program's outcome (\"would schedule\", or the message\n"
-    "it would end with). Prints the SHA-256 of the image (everything behind the\n"
-    "Place_Offset record) and of the whole file.\n"
+    "Value. With --board (read and checked as pcsim reads it): the board's own\n"
+    "record, the program's model and version check against it, the variable\n"
+    "service (the SMI command port from the board's ACPI tables and its handler),\n"
+    "and the program's outcome (\"would schedule\", or the message it would end\n"
+    "with); what the board file leaves open (ACPI tables in raw memory, the disk's\n"
+    "faults) is named as not checked and as a condition of the outcome. Prints\n"
+    "the SHA-256 of the image (everything behind the Place_Offset record) and of\n"
+    "the whole file.\n"
     "\n"
     "Exit codes: 0 every check holds; 1 a check fails or a file cannot be read;\n"
     "2 a usage error.\n";

@@ -54,6 +54,20 @@ std::string quoted(const char* bytes, size_t count) {
   return out + "\"";
 }
 
+std::string printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02X", c);
+      out += esc;
+    }
+  }
+  return out;
+}
+
 bool buildRecord(const RecordFields& fields, BiosInfoRecord& record, std::string& error) {
   std::memset(&record, 0, sizeof record);
   std::memcpy(record.Signature, BiosInfoSignature, sizeof record.Signature);

@@ -29,6 +29,11 @@ std::string describeRecord(const BiosInfoRecord& record);
 // printable ASCII, a quote or a backslash as \xNN.
 std::string quoted(const char* bytes, size_t count);
 
+// text for the text output: a byte outside printable ASCII (below 20h, 7Fh
+// and up, as a record's fields or a file's name may hold) as \xNN, so that
+// what is printed is what the JSON output names.
+std::string printable(const std::string& text);
+
 // A byte count or offset: decimal, or hexadecimal after 0x, optionally
 // followed by K, M or G (times 1024, 1024 * 1024, 1024 * 1024 * 1024).
 bool parseCount(const std::string& text, uint64_t& value);

@@ -17,8 +17,9 @@ std::string addressOf(uint32_t base, size_t at) {
   return address;
 }
 
-// The Place_Offset record of a shipped file, with the checks on it.
-void listPlaceOffset(const ShippedFacts& facts, uint32_t base, std::ostream& out) {
+// The Place_Offset record of a shipped file, with the checks on it. False
+// when one of them fails.
+bool listPlaceOffset(const ShippedFacts& facts, uint32_t base, std::ostream& out) {
   Verdict verdict = judgeShippedFile(facts, "", BoardRecord());
   if (facts.placeOffset) {
     const PlaceOffset& p = facts.placeOffsetRecord;
@@ -27,11 +28,14 @@ void listPlaceOffset(const ShippedFacts& facts, uint32_t base, std::ostream& out
     out << addressOf(base, facts.placeOffset->at) << "  Place_Offset  Value " << placeOffsetValue(p) << " (" << value
         << "), ImageName " << quoted(p.ImageName, sizeof p.ImageName) << "\n";
   }
+  bool ok = true;
   for (const Check& c : verdict.checks) {
     std::string id = c.id;
-    if (id == "placeOffset" || id == "value" || id == "imageName")
-      out << "           " << (c.ok ? "ok    " : "FAIL  ") << c.label << ": " << c.detail << "\n";
+    if (id != "placeOffset" && id != "value" && id != "imageName") continue;
+    out << "           " << (c.ok ? "ok    " : "FAIL  ") << c.label << ": " << printable(c.detail) << "\n";
+    ok = ok && c.ok;
   }
+  return ok;
 }
 
 }  // namespace
@@ -49,7 +53,7 @@ int listRecords(const std::string& path, uint32_t base, std::ostream& out, std::
   const bool program = mz.isMz && mz.problem.empty();
   const size_t loadEnd = program ? mz.loadEnd : 0;
   ShippedFacts facts;
-  bool placeOffsetListed = true;
+  bool placeOffsetListed = true, checksHold = true;
   if (program) {
     out << addressOf(base, 0) << "  MZ executable of " << loadEnd << " bytes (header " << mz.headerBytes
         << ", load image " << loadEnd - mz.headerBytes << ")\n";
@@ -67,7 +71,7 @@ int listRecords(const std::string& path, uint32_t base, std::ostream& out, std::
       continue;
     }
     if (!placeOffsetListed && (!facts.placeOffset || facts.placeOffset->at <= at)) {
-      listPlaceOffset(facts, base, out);
+      checksHold = listPlaceOffset(facts, base, out);
       placeOffsetListed = true;
     }
     ++found;
@@ -79,13 +83,14 @@ int listRecords(const std::string& path, uint32_t base, std::ostream& out, std::
     std::memcpy(&record, &bytes[at], sizeof record);
     bool ok = isValidBiosInfoRecord(&record);
     valid += ok;
-    out << addressOf(base, at) << "  sum " << (ok ? "valid  " : "INVALID") << "  " << describeRecord(record) << "\n";
+    out << addressOf(base, at) << "  sum " << (ok ? "valid  " : "INVALID") << "  " << printable(describeRecord(record))
+        << "\n";
   }
-  if (!placeOffsetListed) listPlaceOffset(facts, base, out);
-  out << found << " record(s), " << valid << " with a valid sum, in " << path;
+  if (!placeOffsetListed) checksHold = listPlaceOffset(facts, base, out);
+  out << found << " record(s), " << valid << " with a valid sum, in " << printable(path);
   if (program) out << " (behind the program's load image, which holds " << markers << " marker text(s))";
   out << "\n";
-  return 0;
+  return checksHold ? 0 : 1;  // a FAIL line is a failed check, as in verify
 }
 
 }  // namespace pack

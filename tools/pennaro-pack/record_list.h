@@ -10,7 +10,8 @@ namespace pack {
 
 // Addresses are base + offset in the file (a dump of E0000h-FFFFFh is
 // listed with base E0000h). Returns 0 after listing, 1 when the file
-// cannot be read.
+// cannot be read or a check of a shipped file's Place_Offset fails (its
+// FAIL line is listed).
 int listRecords(const std::string& path, uint32_t base, std::ostream& out, std::ostream& err);
 
 }  // namespace pack

@@ -53,6 +53,12 @@ std::string passedText(const std::optional<Found>& passed, const char* opener) {
   return s + " lies behind another";
 }
 
+// An image behind a whole Place_Offset record (perhaps an empty one); a
+// record cut off by the end of the file has none.
+bool hasImage(const ShippedFacts& f) {
+  return f.placeOffset && !f.placeOffset->cutOff && f.placeOffset->at + sizeof(PlaceOffset) <= f.size;
+}
+
 // The image name as the program takes it: up to the first NUL, cut to 8
 // characters.
 std::string imageNameOf(const PlaceOffset& record) {
@@ -197,7 +203,14 @@ Verdict judgeShippedFile(const ShippedFacts& f, const std::string& boardFile, co
   else if (placeOffsetValue(f.placeOffsetRecord) >= f.size) v.outcome = MsgValueOutsideFile;
   else if (std::string why; !validImageName(imageNameOf(f.placeOffsetRecord), why))
     v.outcome = std::string(MsgBadImageName) + " (when started outside the root directory)";
-  else v.outcome = "would schedule";
+  if (v.outcome) return v;
+
+  // The program gets as far as the request: the SMI command port it learns
+  // from the ACPI tables, and the variable service behind it.
+  const BoardForecast& forecast = board.forecast;
+  if (forecast.stores) add("variableStore", "variable store", *forecast.stores, forecast.serviceDetail);
+  v.notChecked = forecast.notChecked;
+  v.outcome = forecast.outcome;
   return v;
 }
 
@@ -205,16 +218,17 @@ namespace {
 
 void printText(const VerifyOptions& o, const ShippedFacts& f, const Verdict& v, const std::string& imageSum,
                const std::string& fileSum, std::ostream& out) {
-  out << o.file << ": " << f.size << " bytes\n";
+  out << printable(o.file) << ": " << f.size << " bytes\n";
   int failed = 0;
   for (const Check& c : v.checks) {
     char label[24];
     std::snprintf(label, sizeof label, "%-15s", c.label);
-    out << (c.ok ? "ok    " : "FAIL  ") << label << c.detail << "\n";
+    out << (c.ok ? "ok    " : "FAIL  ") << label << printable(c.detail) << "\n";
     failed += !c.ok;
   }
-  if (v.outcome) out << "outcome              " << *v.outcome << "\n";
-  if (f.placeOffset)
+  if (v.outcome) out << "outcome              " << printable(*v.outcome) << "\n";
+  for (const std::string& open : v.notChecked) out << "not checked          " << printable(open) << "\n";
+  if (hasImage(f))
     out << "sha256 image         " << imageSum << "  (" << f.size - f.placeOffset->at - sizeof(PlaceOffset)
         << " bytes behind Place_Offset)\n";
   out << "sha256 file          " << fileSum << "\n";
@@ -257,8 +271,10 @@ void printJson(const VerifyOptions& o, const ShippedFacts& f, const Verdict& v, 
   else
     out << "{\"file\": " << json(o.board) << ", \"address\": " << board.address << ", " << record(*board.record)
         << "}";
-  out << ",\n  \"outcome\": " << (v.outcome ? json(*v.outcome) : "null") << ",\n  \"sha256\": {\"image\": "
-      << (f.placeOffset ? json(imageSum) : "null") << ", \"file\": " << json(fileSum) << "}\n}\n";
+  out << ",\n  \"outcome\": " << (v.outcome ? json(*v.outcome) : "null") << ",\n  \"notChecked\": [";
+  for (size_t i = 0; i < v.notChecked.size(); ++i) out << (i ? ", " : "") << json(v.notChecked[i]);
+  out << "],\n  \"sha256\": {\"image\": " << (hasImage(f) ? json(imageSum) : "null") << ", \"file\": " << json(fileSum)
+      << "}\n}\n";
 }
 
 }  // namespace
@@ -274,9 +290,9 @@ int verifyShippedFile(const VerifyOptions& o, std::ostream& out, std::ostream& e
   ShippedFacts facts = readShippedFile(bytes);
   Verdict verdict = judgeShippedFile(facts, o.board, board);
   std::string imageSum, fileSum = sha256Hex(bytes.data(), bytes.size());
-  if (facts.placeOffset) {
+  if (hasImage(facts)) {
     size_t at = facts.placeOffset->at + sizeof(PlaceOffset);
-    imageSum = sha256Hex(bytes.data() + std::min(at, bytes.size()), bytes.size() - std::min(at, bytes.size()));
+    imageSum = sha256Hex(bytes.data() + at, bytes.size() - at);
   }
   if (o.json) printJson(o, facts, verdict, board, imageSum, fileSum, out);
   else printText(o, facts, verdict, imageSum, fileSum, out);

@@ -22,7 +22,10 @@ struct Check {
 
 struct Verdict {
   std::vector<Check> checks;
-  std::optional<std::string> outcome;  // with a board: "would schedule" or the program's last message
+  // With a board: "would schedule" (with the conditions the board file
+  // leaves open) or the program's last message.
+  std::optional<std::string> outcome;
+  std::vector<std::string> notChecked;  // with a board: what the outcome does not take into account
 };
 
 // The checks of a shipped file; with boardFile (read into board), those of
