@@ -57,9 +57,11 @@ void writeBanner() {
 }
 
 // A technician who asks for help in any of the usual spellings gets the
-// usage text, never an update.
+// usage text, never an update. A "?" anywhere in an argument is such a
+// request too: DOS users run options together ("/C/?") or type "?" alone.
 bool asksForHelp(const ArgList& args) {
-  static const char* const Spellings[] = {"/?", "/H", "/HELP", "-?", "-H", "-HELP", "--HELP"};
+  static const char* const Spellings[] = {"/H", "/HELP", "-H", "-HELP", "--HELP"};
+  if (args.indexOfContaining(String("?")) != -1) return true;
   for (const char* spelling : Spellings) {
     if (args.has(String(spelling))) return true;
   }
@@ -200,13 +202,18 @@ int runPennaro(int argc, char** argv) {
 
   plat::stdoutLine(MsgFindingOffset);
   PlaceOffset record;
-  PlaceOffsetSearch search = findPlaceOffsetInFile(file, &record);
+  uint32_t recordAt = 0;
+  PlaceOffsetSearch search = findPlaceOffsetInFile(file, &record, &recordAt);
   if (search == PlaceOffsetSearch::ReadError) failReleasingNothing(MsgReadError);
   if (search == PlaceOffsetSearch::Missing) failReleasingNothing(MsgNoPlaceOffset);
   stopOnBreak();
   // The firmware reads the image at Place_Offset.Value in the file the
-  // request names: a value at or past the end of the file names no image.
-  if (placeOffsetValue(record) >= fileSize) failReleasingNothing(MsgValueOutsideFile);
+  // request names: a value at or past the end of the file names no image,
+  // and the image the model check saw lies directly behind the record. Any
+  // other value would have the firmware flash bytes nobody checked.
+  uint32_t value = placeOffsetValue(record);
+  if (value >= fileSize) failReleasingNothing(MsgValueOutsideFile);
+  if (value != recordAt + sizeof(PlaceOffset)) failReleasingNothing(MsgValueNotBehindRecord);
 
   RequestPlan plan = planRequest(programPath, openPath, record);
   String imageName = imageNameOf(record);

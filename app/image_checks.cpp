@@ -68,16 +68,18 @@ ModelCheckResult checkModelInFile(plat::File* file, int16_t minMajor, int16_t mi
 // Every "$" is a candidate; one that opens no record is passed over together
 // with the 23 bytes read for it. A candidate read in part because a read
 // failed is never taken.
-PlaceOffsetSearch findPlaceOffsetInFile(plat::File* file, PlaceOffset* record) {
+PlaceOffsetSearch findPlaceOffsetInFile(plat::File* file, PlaceOffset* record, uint32_t* at) {
   PlaceOffset candidate;
   memset(&candidate, 0, sizeof candidate);
   uint32_t start = appendedDataStart(file);
   ScanWindow window(file, start);
   while (window.findByte('$')) {
+    uint32_t candidateAt = window.position();
     window.take(&candidate, sizeof candidate);
     if (plat::readFailed(file)) return PlaceOffsetSearch::ReadError;
     if (memcmp(candidate.Signature, PlaceOffsetSignature, sizeof PlaceOffsetSignature) == 0) {
       memcpy(record, &candidate, sizeof candidate);
+      if (at != nullptr) *at = candidateAt;
       return PlaceOffsetSearch::Found;
     }
   }

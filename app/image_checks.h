@@ -33,9 +33,10 @@ enum class PlaceOffsetSearch : uint8_t {
   ReadError,  // a read failed before the scan was done
 };
 // Scans the appended data for the first "$" that opens "$OFFSET$" and copies
-// the 23-byte record; Missing and ReadError leave record as it was. The
-// read position is left where the scan stopped.
-PlaceOffsetSearch findPlaceOffsetInFile(plat::File* file, PlaceOffset* record);
+// the 23-byte record, and its file offset into at when at is given; Missing
+// and ReadError leave record and at as they were. The read position is left
+// where the scan stopped.
+PlaceOffsetSearch findPlaceOffsetInFile(plat::File* file, PlaceOffset* record, uint32_t* at = nullptr);
 // The same over a block of memory, offset by offset; the version is checked
 // against the record's own minimum. No lines are written.
 ModelCheckResult checkModelInBlock(const uint8_t* block, uint32_t size, String currentModel);

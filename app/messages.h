@@ -38,6 +38,8 @@ const char MsgNotBootDriveFormat[] =
 const char MsgStoppedByBreak[] = "The run was stopped by Ctrl-Break: no update is scheduled!!";
 const char MsgReadError[] = "Could not read the program file: the disk reported a read error!!";
 const char MsgValueOutsideFile[] = "The image offset in the Place_Offset struct lies outside the program file!!";
+const char MsgValueNotBehindRecord[] =
+    "The image offset in the Place_Offset struct does not point behind the struct: the program file is damaged!!";
 const char MsgCopyNoMemory[] = "Not enough memory to copy the program file!!";
 const char MsgCopyCreateFailed[] = "Could not create the copy of the program file in the root directory!!";
 const char MsgCopyReadFailed[] = "Could not read the program file while copying it!!";

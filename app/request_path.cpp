@@ -1,6 +1,9 @@
 // The request path and the image name for the copy.
 #include "app/request_path.h"
 
+#include "app/image_name.h"
+#include "cstd.h"
+
 String openPathOf(String programPath) {
   if (programPath.find(String(":")) == 0) return programPath;
   return programPath.afterKey(String(":"));
@@ -24,12 +27,37 @@ String imageNameOf(const PlaceOffset& record) {
   return String(record.ImageName, n);
 }
 
+namespace {
+
+// The firmware's update facility reads the request path with its own FAT
+// reader, which takes the names the image name rule takes: the base name
+// by that rule, the extension (up to 3 characters) by its characters. A
+// name DOS takes but the facility would not (a byte above 7Eh, read by code
+// page) is never put in the request: such a program is copied as well.
+bool facilityReadsName(const String& namePart) {
+  const char* text = namePart.text() != nullptr ? namePart.text() : "";
+  size_t length = static_cast<size_t>(namePart.textLength());
+  const char* dot = static_cast<const char*>(memchr(text, '.', length));
+  size_t baseLength = dot != nullptr ? static_cast<size_t>(dot - text) : length;
+  if (!isImageName(text, baseLength)) return false;
+  if (dot == nullptr) return true;
+  size_t extensionLength = length - baseLength - 1;
+  const size_t ExtensionMax = 3;
+  if (extensionLength > ExtensionMax) return false;
+  // The extension may be a device's name ("A.CON" is a file); only its
+  // characters count.
+  return extensionLength == 0 || imageNameFault(dot + 1, extensionLength) != ImageNameFault::Character;
+}
+
+}  // namespace
+
 RequestPlan planRequest(String programPath, const String& openPath, const PlaceOffset& record) {
   RequestPlan plan{String(), false, String()};
   String namePart = programPath;
   if (programPath.find(String("\\")) != 0) {
     namePart = programPath.afterKey(String("\\"));
-    plan.copyNeeded = namePart.find(String("\\")) != 0 || namePart.find(String("~")) != 0;
+    plan.copyNeeded = namePart.find(String("\\")) != 0 || namePart.find(String("~")) != 0 ||
+                      !facilityReadsName(namePart);
   }
   if (!plan.copyNeeded) {
     plan.requestPath = String("\\") + namePart;

@@ -20,7 +20,8 @@ char driveOf(const String& programPath);
 // Where the request points, derived from the program path and the record.
 struct RequestPlan {
   String requestPath;  // "\NAME.EXT", no drive
-  bool copyNeeded;     // the program is not in a root directory, or its name holds "~"
+  bool copyNeeded;     // the program is not in a root directory, its name holds "~", or the
+                       // firmware would not read its name (the image name rule)
   String copyPath;     // "\" + image name + ".exe" when a copy is made
 };
 

@@ -43,10 +43,14 @@ BiosInfo::~BiosInfo() {}
 
 // Every occurrence of the signature is a candidate, in ascending address
 // order; one whose sum is not 0 is passed over. Each lookup of the next
-// occurrence searches the area again from its start.
+// occurrence searches the area again from its start. A record must lie
+// whole in the area: the firmware looks for it there, and the bytes past
+// FFFFFh are extended memory (or, with A20 off, the first bytes of memory),
+// so a signature later than FFFC0h opens no record.
 bool BiosInfo::searchRecord() {
+  const uint32_t SignatureArea = RomAreaLength - sizeof(BiosInfoRecord) + sizeof BiosInfoSignature;
   for (uint16_t nth = 0;; ++nth) {
-    uint32_t address = hwAccessSlot->searchMemNth(RomAreaStart, RomAreaLength, nth,
+    uint32_t address = hwAccessSlot->searchMemNth(RomAreaStart, SignatureArea, nth,
                                                   BiosInfoSignature, sizeof BiosInfoSignature);
     if (address == HwAccess::NotFound) return false;
     hwAccessSlot->readMemBlock(address, &record, sizeof record);

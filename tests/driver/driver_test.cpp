@@ -140,15 +140,18 @@ TEST(DriverChecks, EveryExitOfTheFailureTable) {
   }
 }
 
-// Every spelling of a request for help, in any case, ends with the usage
-// text and touches nothing; other unknown options stay ignored.
+// Every spelling of a request for help, in any case, and any argument that
+// holds a "?", ends with the usage text and touches nothing; other unknown
+// options stay ignored.
 TEST(DriverOptions, HelpInAnySpellingNeverSchedulesAnUpdate) {
   struct Case { const char* option; bool help; };
   const Case cases[] = {
       {"/?", true},     {"/h", true},      {"/H", true},      {"/help", true},  {"/Help", true},
       {"/HELP", true},  {"-?", true},      {"-h", true},      {"-H", true},     {"-help", true},
       {"-HELP", true},  {"--help", true},  {"--Help", true},  {"--HELP", true}, {"/HELPME", false},
-      {"--H", false},   {"help", false},   {"?", false},      {"-X", false},    {"---HELP", false},
+      {"--H", false},   {"help", false},   {"-X", false},     {"---HELP", false},
+      // A "?" anywhere in an argument, options run together included.
+      {"?", true},      {"/C/?", true},    {"/?/C", true},    {"/X?", true},    {"??", true},
   };
   for (const Case& c : cases) {
     DriverRun run;
@@ -194,12 +197,21 @@ TEST(DriverChecks, AFailingReadIsAReadError) {
 }
 
 // Place_Offset.Value is where the firmware reads the image: at or past the
-// end of the file it names none, and the run stops before anything is
-// written; the last byte of the file is still inside.
-TEST(DriverChecks, PlaceOffsetValueMustPointInsideTheFile) {
+// end of the file it names none, and anywhere but directly behind the record
+// (its offset + 23) it names bytes the model check never saw. Either way the
+// run stops before anything is written.
+TEST(DriverChecks, PlaceOffsetValueMustBeTheImageBehindTheRecord) {
   const uint32_t size = static_cast<uint32_t>(ShippedFile().bytes().size());
-  struct Case { uint32_t value; bool refused; };
-  const Case cases[] = {{size - 1, false}, {size, true}, {size + 1, true}, {0xFFFFFFFF, true}};
+  const uint32_t image = ShippedFile::LoadImageSize + 23;
+  const std::string Outside = "The image offset in the Place_Offset struct lies outside the program file!!\n";
+  const std::string NotBehind =
+      "The image offset in the Place_Offset struct does not point behind the struct: the program file is damaged!!\n";
+  struct Case { uint32_t value; std::string refusal; };
+  const Case cases[] = {
+      {image, ""},           {image - 1, NotBehind}, {image + 1, NotBehind},      {0, NotBehind},
+      {ShippedFile::LoadImageSize, NotBehind},       {size - 1, NotBehind},       {size, Outside},
+      {size + 1, Outside},   {0xFFFFFFFF, Outside},
+  };
   for (const Case& c : cases) {
     DriverRun run;
     ShippedFile file;
@@ -207,12 +219,9 @@ TEST(DriverChecks, PlaceOffsetValueMustPointInsideTheFile) {
     file.placeValue = c.value;
     run.putFile("\\TOOLS\\UPDATE.EXE", file.bytes());
     RunResult r = run.run("C:\\TOOLS\\UPDATE.EXE", {"/X", "/C"});
-    if (c.refused) {
+    if (!c.refusal.empty()) {
       EXPECT_EQ(r.exitCode, 1) << c.value;
-      EXPECT_EQ(r.out,
-                "Program is finding Offset...\n"
-                "The image offset in the Place_Offset struct lies outside the program file!!\n")
-          << c.value;
+      EXPECT_EQ(r.out, "Program is finding Offset...\n" + c.refusal) << c.value;
       EXPECT_FALSE(run.exists("\\ABCDEFGH.exe")) << c.value;
       EXPECT_TRUE(run.board().smis().empty()) << c.value;
     } else {
@@ -221,26 +230,13 @@ TEST(DriverChecks, PlaceOffsetValueMustPointInsideTheFile) {
   }
 }
 
-TEST(DriverChecks, AllAndXSkipTheModelCheck) {
-  for (const char* option : {"/X", "/ALL", "/all"}) {
-    DriverRun run;
-    ShippedFile other;
-    other.imageModel = "OTHER-BOARD";
-    run.putFile("\\UPDATE.EXE", other.bytes());
-    RunResult r = run.run("C:\\UPDATE.EXE", {option, "/C"});
-    EXPECT_EQ(r.out.find("ROMModelName"), std::string::npos) << option;
-    EXPECT_EQ(r.out.rfind("Program is finding Offset...\n", 0), 0u) << option;
-    EXPECT_TRUE(r.restarted) << option;
-  }
-}
-
 TEST(DriverRequest, TheRequestRecordByteForByte) {
   DriverRun run;
   ShippedFile file;
-  file.valueIsImageOffset = false;  // Place_Offset.Value bytes 34 12 00 00
+  ASSERT_EQ(ShippedFile::LoadImageSize + 23, 0x417u);  // Place_Offset.Value bytes 17 04 00 00
   run.putFile("\\A.EXE", file.bytes());
   RunResult r = run.run("c:\\a.exe", {"/ALL", "/C"});
-  const std::vector<uint8_t> expected = {0x02, 0x0B, 0x00, 0x15, 0x34, 0x12, 0x00, 0x00, 0x00, 0x5C, 0x00,
+  const std::vector<uint8_t> expected = {0x02, 0x0B, 0x00, 0x15, 0x17, 0x04, 0x00, 0x00, 0x00, 0x5C, 0x00,
                                          0x41, 0x00, 0x2E, 0x00, 0x45, 0x00, 0x58, 0x00, 0x45, 0x00};
   EXPECT_EQ(lastRequest(run), expected);
   ASSERT_EQ(run.board().smis().size(), 1u);

@@ -100,6 +100,7 @@ Outcome runScenario(const Scenario& s, const RunSetup& drives) {
       throw std::runtime_error("no Place_Offset record behind the load image");
     std::optional<uint32_t> value = f.value;
     if (f.valuePastEnd) value = uint32_t(o.program.size() + *f.valuePastEnd);
+    if (f.valueFromImage) value = uint32_t(int64_t(at + PlaceOffsetSize) + *f.valueFromImage);
     if (value) {
       for (int i = 0; i < 4; ++i) o.program[at + ValueAt + i] = uint8_t(*value >> (8 * i));
     }

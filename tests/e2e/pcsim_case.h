@@ -32,6 +32,7 @@ struct ShippedSpec {
   bool placeOffset = true;              // false: the image directly behind the load image
   std::optional<uint32_t> value;        // Place_Offset.Value; default: the image's offset
   std::optional<uint32_t> valuePastEnd;  // Place_Offset.Value: the file's size plus this
+  std::optional<int64_t> valueFromImage;  // Place_Offset.Value: the image's offset plus this
 };
 
 // A board of model DEMO-BOARD, firmware P2.05, oldest image accepted 2.00.

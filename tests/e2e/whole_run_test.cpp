@@ -29,6 +29,8 @@ const std::string Pause = "Press any key to continue . . .";
 const std::string BadName = "The image name in the Place_Offset struct is not a valid file name!!";
 const std::string ReadError = "Could not read the program file: the disk reported a read error!!";
 const std::string ValueOutside = "The image offset in the Place_Offset struct lies outside the program file!!";
+const std::string ValueNotBehind =
+    "The image offset in the Place_Offset struct does not point behind the struct: the program file is damaged!!";
 const std::string TooLong = "The program path is longer than 49 characters: move the program to a shorter path!!";
 
 // The model check's lines for an image of model DEMO-BOARD.
@@ -56,6 +58,18 @@ ShippedSpec named(const std::string& imageName) {
 ShippedSpec pastEnd(uint32_t beyond) {
   ShippedSpec s = named("NEWBIOS");
   s.valuePastEnd = beyond;
+  return s;
+}
+
+ShippedSpec fromImage(int64_t delta) {
+  ShippedSpec s = named("NEWBIOS");
+  s.valueFromImage = delta;
+  return s;
+}
+
+ShippedSpec valueOf(uint32_t value) {
+  ShippedSpec s = named("NEWBIOS");
+  s.value = value;
   return s;
 }
 
@@ -142,14 +156,18 @@ const Success SuccessRows[] = {
      0x0001, "", true},
     {"shortened name", "C:\\UPDATE~1.EXE", {"/C"}, "", named("NEWBIOS"), Checked + Passed, "NEWBIOS.EXE",
      "\\NEWBIOS.EXE", 0x0001, "", true},
+    // A root name the firmware's reader would not take (a byte above 7Eh,
+    // read by code page) is copied under the image name, as "~" is.
+    {"name with a byte above 7Eh in the root", "C:\\NEU\xC9.EXE", {"/C"}, "", named("NEWBIOS"), Checked + Passed,
+     "NEWBIOS.EXE", "\\NEWBIOS.EXE", 0x0001, "", true},
     // The copy's name is the program's own file: no copy, the request names it.
     {"copy onto the program itself", "C:\\UPDATE~1.EXE", {"/C"}, "", named("UPDATE~1"), Checked + Passed, "",
      "\\UPDATE~1.EXE", 0x0001, "", true},
-    // /ALL skips the check of an image for another board; Place_Offset.Value
-    // points into the load image, where the update facility finds no image.
+    // /ALL skips the check of an image for another board, which the update
+    // facility then refuses; Place_Offset.Value (VALUE) as the file holds it.
     {"the 21-byte request", "C:\\A.EXE", {"/ALL", "/C"}, "",
-     ShippedSpec{{"OTHER-BOARD", "P1.00", "2.00"}, "ABCDEFGHI", true, 0x00001234, {}}, Passed, "", "\\A.EXE", 0x000B,
-     "020b0015" "34120000" "00" "5c00" "4100" "2e00" "4500" "5800" "4500", false},
+     ShippedSpec{{"OTHER-BOARD", "P1.00", "2.00"}, "ABCDEFGHI", true, {}, {}}, Passed, "", "\\A.EXE", 0x000B,
+     "020b0015" "VALUE" "00" "5c00" "4100" "2e00" "4500" "5800" "4500", false},
     {"X skips the check", "C:\\UPDATE.EXE", {"/X", "/C"}, "", image("OTHER-BOARD", "P1.00"), Passed, "",
      "\\UPDATE.EXE", 0x0003, "", false},
     {"program path of 49 characters", nestedProgramPath(49), {"/C"}, "", named("ABCDEFGHI"), Checked + Passed,
@@ -166,6 +184,8 @@ TEST_P(RunToTheRestart, RequestRestartAndUpdate) {
   Outcome o = runScenario(s);
   // The variable as the handler stored it, byte for byte.
   std::string request = c.literal.empty() ? requestHex(c.flags, o.value, c.request) : c.literal;
+  if (size_t at = request.find("VALUE"); at != std::string::npos)
+    request.replace(at, 5, requestHex(0, o.value, "").substr(8, 8));
   checkCommon(o, ExitRestart, SetOk, c.out, c.copy, 1, request);
 
   // The restart, then the update facility with the request.
@@ -345,6 +365,8 @@ BoardSpec readOnly(const std::string& dosPath) {
 }
 
 const std::string Tools = "C:\\TOOLS\\UPDATE.EXE";
+const std::vector<std::string> Usage = {"", "Usage: <Application Name>", "Usage: <Application Name> </C>",
+                                        "Option :  /C    - For BIOS QT Aging"};
 const std::vector<std::string> X = {"/X", "/C"};
 const std::vector<std::string> CopyFails = {Finding, Copying};
 std::vector<std::string> then(std::vector<std::string> lines, const std::string& last) {
@@ -356,9 +378,14 @@ const Failure FailureRows[] = {
     // The platform check comes before the options.
     {"no firmware record", Tools, {"/?"}, named("NEWBIOS"), noRecord(), "", {},
      "This utility is not for this platform!", 0, ""},
-    {"usage", Tools, {"/C", "/?", "/ALL"}, named("NEWBIOS"), BoardSpec(), "",
-     {"", "Usage: <Application Name>", "Usage: <Application Name> </C>", "Option :  /C    - For BIOS QT Aging"}, "", 0,
-     ""},
+    {"usage", Tools, {"/C", "/?", "/ALL"}, named("NEWBIOS"), BoardSpec(), "", Usage, "", 0, ""},
+    // A "?" inside another argument asks for help too.
+    {"help inside another argument C then question mark", Tools, {"/C/?"}, named("NEWBIOS"), BoardSpec(), "", Usage,
+     "", 0, ""},
+    {"help inside another argument question mark then C", Tools, {"/?/C"}, named("NEWBIOS"), BoardSpec(), "", Usage,
+     "", 0, ""},
+    {"help inside another argument question mark alone", Tools, {"?"}, named("NEWBIOS"), BoardSpec(), "", Usage, "",
+     0, ""},
     {"too many arguments", Tools, std::vector<std::string>(17, "/ME"), named("NEWBIOS"), BoardSpec(), "",
      {"Too many arguments: at most 16 options are accepted!!"}, "", 0, ""},
     {"another model", Tools, {"/C"}, image("OTHER-BOARD", "P2.10"), BoardSpec(), "",
@@ -423,6 +450,16 @@ const Failure FailureRows[] = {
      {Finding, ValueOutside}, "", 0, ""},
     {"Place_Offset value past the end of the file", Tools, X, pastEnd(1), BoardSpec(), "",
      {Finding, ValueOutside}, "", 0, ""},
+    // The image the firmware reads is the one checked, directly behind the
+    // record (its offset + 23): any other offset inside the file is refused.
+    {"Place_Offset value one before the image", Tools, {"/C"}, fromImage(-1), BoardSpec(), "",
+     Checked + std::vector<std::string>{Finding, ValueNotBehind}, "", 0, ""},
+    {"Place_Offset value one behind the image's start", Tools, {"/C"}, fromImage(1), BoardSpec(), "",
+     Checked + std::vector<std::string>{Finding, ValueNotBehind}, "", 0, ""},
+    {"Place_Offset value 0", Tools, {"/C"}, valueOf(0), BoardSpec(), "",
+     Checked + std::vector<std::string>{Finding, ValueNotBehind}, "", 0, ""},
+    {"Place_Offset value at the end of the load image", Tools, {"/C"}, fromImage(-23), BoardSpec(), "",
+     Checked + std::vector<std::string>{Finding, ValueNotBehind}, "", 0, ""},
     {"program path of 50 characters", nestedProgramPath(50), X, named("NEWBIOS"), BoardSpec(), "", {TooLong}, "", 0,
      ""},
     {"program path of 80 characters", nestedProgramPath(80), X, named("NEWBIOS"), BoardSpec(), "", {TooLong}, "", 0,

@@ -56,6 +56,9 @@ TEST(BiosInfoSearch, NoValidRecordLeavesTheTextsBlank) {
       {"only bad sums", {{0xE0000, badSum("A")}, {0xF0000, badSum("B")}}},
       {"a record below the area", {{0xD0000, bytesOf(record("BELOW"))}}},
       {"a signature straddling the area's start", {{0xDFFFC, bytesOf(record("STRADDLE"))}}},
+      // Its last 16 bytes lie past FFFFFh, where the firmware does not look.
+      {"a record running past the area's end (FFFD0h)", {{0xFFFD0, bytesOf(record("CROSSES"))}}},
+      {"a record whose last byte lies past the area's end (FFFC1h)", {{0xFFFC1, bytesOf(record("BYONE"))}}},
   };
   for (const Case& c : cases) {
     fwtest::RomBoard rom;

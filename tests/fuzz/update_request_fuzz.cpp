@@ -30,6 +30,30 @@ std::string after(const std::string& s, char c) {
 
 bool isExact(const String& s) { return s.length() == s.textLength(); }
 
+bool isDevice(const std::string& name) {
+  std::string u = upper(name);
+  if (u == "CON" || u == "PRN" || u == "AUX" || u == "NUL" || u == "CLOCK$") return true;
+  return u.size() == 4 && (u.compare(0, 3, "COM") == 0 || u.compare(0, 3, "LPT") == 0) && u[3] >= '1' && u[3] <= '9';
+}
+
+bool nameCharacters(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           (c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr);
+  });
+}
+
+// A root name the firmware's facility reads: a base name of 1 to 8
+// characters of the image name set that is not a device, and an extension
+// of at most 3 such characters.
+bool facilityReads(const std::string& namePart) {
+  size_t dot = namePart.find('.');
+  std::string base = namePart.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : namePart.substr(dot + 1);
+  return !base.empty() && base.size() <= 8 && nameCharacters(base) && !isDevice(base) && extension.size() <= 3 &&
+         nameCharacters(extension);
+}
+
 void checkRequest(uint16_t flags, const PlaceOffset& record, const String& path) {
   std::string text = upper(textOf(path));
   uint32_t size = 0x12345678;
@@ -92,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool copy = false;
   if (program.find('\\') != std::string::npos) {
     namePart = after(program, '\\');
-    copy = namePart.find_first_of("\\~") != std::string::npos;
+    copy = namePart.find_first_of("\\~") != std::string::npos || !facilityReads(namePart);
   }
   std::string request = "\\" + namePart;
   if (copy) {

@@ -43,6 +43,10 @@ class Verify : public testing::Test {
     board("OTHER", "[firmware]\nmodel = \"OTHERBOARD\"\n");
     board("NEWER", "[firmware]\nmodel = \"TESTMODEL\"\nversion = \"P3.00\"\nmin_version = \"3.00\"\n");
     board("NONE", "name = \"no record\"\n");
+    // A valid record whose last 16 bytes lie past FFFFFh: neither the
+    // program nor the firmware takes it.
+    testsupport::writeBytes(dir_ + "CROSS.BIN", imagetest::bytesOf(imagetest::makeRecord("TESTMODEL", 2, 0, 2, 0)));
+    board("CROSSING", "name = \"record across FFFFFh\"\n[[memory]]\naddress = 0xFFFD0\nfile = \"CROSS.BIN\"\n");
   }
   void board(const std::string& name, const std::string& text) { testsupport::writeText(dir_ + name + ".toml", text); }
 
@@ -120,7 +124,10 @@ TEST_F(Verify, ShippedFilesAndBoards) {
        "imageRecord", "the program's scan finds none"},
       {"a flipped byte in the image's record", flipped, "SAME", {"imageRecord", "firmwareRecord"}, "would schedule",
        "imageRecord", "sum INVALID"},
-      {"Value off by one", withValue(good_, ImageAt + 1), "SAME", {"value"}, "would schedule",
+      // The program refuses a Value anywhere but directly behind the record.
+      {"Value off by one", withValue(good_, ImageAt + 1), "SAME", {"value"}, MsgValueNotBehindRecord,
+       "value", "the image begins at 1023"},
+      {"Value one short", withValue(good_, ImageAt - 1), "SAME", {"value"}, MsgValueNotBehindRecord,
        "value", "the image begins at 1023"},
       {"Value at the end of the file", withValue(good_, static_cast<uint32_t>(good_.size())), "SAME",
        {"value", "firmwareRecord"}, MsgValueOutsideFile, "value", "at or beyond the end of the file"},
@@ -136,6 +143,8 @@ TEST_F(Verify, ShippedFilesAndBoards) {
       {"another model's board", good_, "OTHER", {"modelCheck"}, MsgOtherModel, "modelCheck", "the board is \"OTHERBOARD\""},
       {"a board that wants 3.00", good_, "NEWER", {"modelCheck"}, MsgVersionTooOld, "modelCheck", "below the board's minimum 3.00"},
       {"a board without a record", good_, "NONE", {"board"}, MsgNotThisPlatform, "board", "no valid firmware information"},
+      {"a board whose record runs past FFFFFh", good_, "CROSSING", {"board"}, MsgNotThisPlatform, "board",
+       "no valid firmware information"},
       {"the model in other letter case", good_, "LOWER", {"firmwareRecord"}, "would schedule",
        "firmwareRecord", "differs from the board's, letter for letter"},
   };

@@ -585,6 +585,21 @@ TEST(PcsimDosBuild, PennaroRefusesABoardWithoutRecord) {
   EXPECT_TRUE(r.report["smis"].empty());
 }
 
+// A valid record whose 64 bytes run past FFFFFh (at FFFD0h) is no record:
+// the firmware does not see it, and neither the program nor pcsim's
+// firmware takes it.
+TEST(PcsimDosBuild, PennaroTakesNoRecordThatRunsPastTheRomArea) {
+  Workspace w;
+  w.putFile(DosDir + "/PENNARO.EXE", "PENNARO.EXE");
+  testsupport::writeBytes(w.dir() + "/cross.bin", simtest::record("DEMO-BOARD", "P2.05"));
+  std::string board = w.writeBoard("[acpi]\nsmi_cmd = 0xB2\n[[memory]]\naddress = 0xFFFD0\nfile = \"cross.bin\"\n");
+  Result r = w.run(board, {"--quiet"}, "C:\\PENNARO.EXE");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.report["console"].get<std::string>().find("This utility is not for this platform!"), std::string::npos)
+      << r.report["console"];
+  EXPECT_TRUE(r.report["firmwareBefore"].is_null()) << r.report["firmwareBefore"];
+}
+
 #ifdef PENNARO_PACK
 // The shipped file, built by pennaro-pack, from a folder: the program copies
 // itself to the root, stores the request, pauses, restarts; the update

@@ -201,6 +201,7 @@ Verdict judgeShippedFile(const ShippedFacts& f, const std::string& boardFile, co
   if (refusal) v.outcome = refusal;
   else if (!f.placeOffset) v.outcome = MsgNoPlaceOffset;
   else if (placeOffsetValue(f.placeOffsetRecord) >= f.size) v.outcome = MsgValueOutsideFile;
+  else if (placeOffsetValue(f.placeOffsetRecord) != imageAt) v.outcome = MsgValueNotBehindRecord;
   else if (std::string why; !validImageName(imageNameOf(f.placeOffsetRecord), why))
     v.outcome = std::string(MsgBadImageName) + " (when started outside the root directory)";
   if (v.outcome) return v;
