@@ -2,6 +2,7 @@
 // and the 64 KB data segment, so that a command interpreter fits beside it;
 // the global constructors; argc and argv from the PSP command tail with the
 // full program path as argv[0]; main; the exit with main's result.
+#include "arguments.h"
 #include "intcall.h"
 #include "platform/platform.h"
 #include "runtime.h"
@@ -15,14 +16,12 @@ extern "C" Constructor __init_array_start[], __init_array_end[];
 namespace {
 
 const uint16_t PspTail = 0x80;       // PSP: length byte of the command tail, then the tail
-const uint16_t TailMax = 127;        // the tail and its CR fill the PSP's last 128 bytes
 const uint16_t DataParas = 0x1000;   // the data segment: 64 KB in paragraphs
-const int ArgsMax = TailMax / 2 + 2;  // every other character a word, argv[0], the null
 
 uint16_t psp;
 char programPath[128];       // DOS paths stay below 80 characters
-char tail[TailMax + 1];
-char* args[ArgsMax];
+char tail[dos::TailMax + 1];
+char* args[dos::ArgumentSlots];
 
 void shrinkMemoryBlock() {
   dos::BiosRegs r;
@@ -37,13 +36,11 @@ void runConstructors() {
   for (Constructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Splits the command tail at blanks and tabs; returns argc.
+// The command tail split at blanks and tabs; returns argc.
 int buildArguments() {
   x86::setgs(psp);
   uint16_t length = x86::rdgs8(PspTail);
-  if (length > TailMax) length = TailMax;
+  if (length > dos::TailMax) length = dos::TailMax;
   for (uint16_t i = 0; i < length; ++i) {
     char c = static_cast<char>(x86::rdgs8(PspTail + 1 + i));
     if (c == '\r') {
@@ -55,16 +52,7 @@ int buildArguments() {
   tail[length] = 0;
 
   dos::getProgramPath(programPath, sizeof programPath);
-  int argc = 0;
-  args[argc++] = programPath;
-  for (char* p = tail; *p != 0;) {
-    while (isBlank(*p)) *p++ = 0;
-    if (*p == 0) break;
-    args[argc++] = p;
-    while (*p != 0 && !isBlank(*p)) ++p;
-  }
-  args[argc] = nullptr;
-  return argc;
+  return dos::splitCommandTail(tail, programPath, args);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The processor, memory and process side: linear addresses read back
 // through flat memory in big real mode, the interrupt flag, ports, the
 // arguments, the program's memory block and heap, and "pause".
+#include "arguments.h"
 #include "cstd.h"
 #include "intcall.h"
 #include "platform/platform.h"
@@ -57,6 +58,25 @@ bool argumentsGroup(int argc, char** argv) {
           "argv[0] \"%s\"", argv[0]);
   g.check(argc > 2 && strcmp(argv[1], "alpha") == 0 && strcmp(argv[2], "/B") == 0, "argv[1], argv[2]");
   g.check(argv[argc] == nullptr, "argv[argc]");
+
+  // The worst tail the start-up meets (a parent's EXEC may pass all 127
+  // characters): 64 one-character words, split by the start-up's own code
+  // into an array of its size, with a guard behind it.
+  char tail[dos::TailMax + 1];
+  for (int i = 0; i < dos::TailMax; ++i) tail[i] = i % 2 ? ' ' : 'w';
+  tail[dos::TailMax] = 0;
+  static char guardText[] = "guard";
+  struct {
+    char* args[dos::ArgumentSlots];
+    char* guard;
+  } slots;
+  slots.guard = guardText;
+  int words = dos::splitCommandTail(tail, argv[0], slots.args);
+  g.check(words == 65 && words < dos::ArgumentSlots, "127-byte tail: argc %d", words);
+  bool intact = words < dos::ArgumentSlots && slots.args[words] == nullptr;
+  for (int i = 1; i < words && i < dos::ArgumentSlots; ++i) intact = intact && strcmp(slots.args[i], "w") == 0;
+  g.check(intact, "127-byte tail: the 64 words and the null");
+  g.check(slots.guard == guardText, "127-byte tail: nothing written behind the array");
   return g.report();
 }
 

@@ -1,5 +1,6 @@
-// The DOS runtime's formatter, conversions and allocator, compiled for the
-// host and held against the host's C library where the rules are the same.
+// The DOS runtime's formatter, conversions, allocator and command-tail
+// splitter, compiled for the host and held against the host's C library
+// where the rules are the same.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos/arena.h"
+#include "platform/dos/arguments.h"
 #include "platform/dos/convert.h"
 #include "platform/dos/format.h"
 
@@ -215,6 +217,48 @@ TEST_F(DosArena, EverythingReleasedIsOneBlockAgain) {
   for (size_t i = 1; i < blocks.size(); i += 2) arena.release(blocks[i]);
   EXPECT_EQ(arena.largestFree(), all);
   EXPECT_EQ(arena.freeBytes(), all);
+}
+
+// The worst command tail: 64 one-character words with a blank between each
+// two fill all 127 characters. argv holds every word and the closing null
+// inside its slots; the guard behind them is never written.
+TEST(CommandTail, SixtyFourOneCharacterWordsFitTheArgumentArray) {
+  std::string text;
+  for (int i = 0; i < 64; ++i) text += std::string(i ? " " : "") + char('A' + i % 26);
+  ASSERT_EQ(text.size(), size_t(dos::TailMax));
+  char tail[dos::TailMax + 1];
+  std::memcpy(tail, text.c_str(), text.size() + 1);
+  char program[] = "C:\\TOOLS\\ARGS.EXE";
+  char guardText[] = "guard";
+  struct {
+    char* args[dos::ArgumentSlots];
+    char* guard;
+  } slots;
+  for (char*& a : slots.args) a = guardText;
+  slots.guard = guardText;
+  int argc = dos::splitCommandTail(tail, program, slots.args);
+  EXPECT_EQ(slots.guard, guardText) << "written behind the array";
+  ASSERT_EQ(argc, 65);
+  ASSERT_LT(argc, dos::ArgumentSlots);
+  EXPECT_EQ(slots.args[0], program);
+  for (int i = 1; i < argc; ++i) EXPECT_EQ(std::string(slots.args[i]), std::string(1, char('A' + (i - 1) % 26))) << i;
+  EXPECT_EQ(slots.args[argc], nullptr);
+}
+
+// Blanks and tabs separate, runs of them count once, and an empty tail
+// gives argv[0] alone.
+TEST(CommandTail, BlanksAndTabsSeparateWords) {
+  char tail[] = "  /C\t\t/x  alpha ";
+  char program[] = "P";
+  char* args[dos::ArgumentSlots];
+  ASSERT_EQ(dos::splitCommandTail(tail, program, args), 4);
+  EXPECT_STREQ(args[1], "/C");
+  EXPECT_STREQ(args[2], "/x");
+  EXPECT_STREQ(args[3], "alpha");
+  EXPECT_EQ(args[4], nullptr);
+  char empty[] = "";
+  ASSERT_EQ(dos::splitCommandTail(empty, program, args), 1);
+  EXPECT_EQ(args[1], nullptr);
 }
 
 }  // namespace
