@@ -144,6 +144,9 @@ int runPennaro(int argc, char** argv) {
   plat::takeInterruptHandlers();
   hwAccessSlot = new HwAccess();
   if (hwAccessSlot->state == FlatMemoryState::ProtectedMode) failReleasingSlots(MsgProtectedMode);
+  // With A20 off every read above 1 MB (the ACPI tables, the configuration
+  // window) would return the megabyte below: refused before any file work.
+  if (hwAccessSlot->state == FlatMemoryState::A20Off) failReleasingSlots(MsgA20Off);
 
   biosInfoSlot = new BiosInfo();
   if (biosInfoSlot->found == 0) {

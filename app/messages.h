@@ -23,6 +23,9 @@ const char MsgCopying[] = "Program is copying file, please wait...";
 const char MsgProtectedMode[] =
     "The processor runs in protected mode (a memory manager or another V86 monitor "
     "is active). Start the computer in real mode without a memory manager and try again.";
+const char MsgA20Off[] =
+    "The A20 gate could not be switched on (keyboard controller, port 92h and BIOS tried): memory above 1 MB "
+    "cannot be reached!!";
 const char MsgTooManyArguments[] = "Too many arguments: at most 16 options are accepted!!";
 const char MsgPathTooLong[] = "The program path is longer than 49 characters: move the program to a shorter path!!";
 const char MsgBadImageName[] = "The image name in the Place_Offset struct is not a valid file name!!";

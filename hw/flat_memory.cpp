@@ -20,8 +20,10 @@ const DescriptorTableRegister FlatRegisterTemplate = {0, 0};
 // touched, and the caller is told instead.
 FlatMemory::FlatMemory() : state(FlatMemoryState::ProtectedMode) {
   if (plat::protectedMode()) return;
-  enableA20();
-  if (loadFlatSegment()) state = FlatMemoryState::Open;
+  bool controllerTookSequence = enableA20();
+  if (!loadFlatSegment()) return;
+  state = FlatMemoryState::A20Off;  // FS is flat; whether A20 is on is seen next
+  if (openA20(controllerTookSequence)) state = FlatMemoryState::Open;
 }
 
 bool FlatMemory::loadFlatSegment() {
@@ -43,5 +45,5 @@ bool FlatMemory::loadFlatSegment() {
 // DOS or BIOS call the limit is set again, the same way as at the start and
 // with interrupts disabled, before memory is touched.
 void FlatMemory::keepFlatLimit() {
-  if (state == FlatMemoryState::Open && plat::flatLimitMayBeLost()) loadFlatSegment();
+  if (state != FlatMemoryState::ProtectedMode && plat::flatLimitMayBeLost()) loadFlatSegment();
 }

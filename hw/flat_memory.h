@@ -9,14 +9,16 @@
 
 // What the set-up came to; the caller decides what the user reads.
 enum class FlatMemoryState : uint8_t {
-  Open,           // A20 on (or given up on) and FS flat
+  Open,           // A20 on and FS flat
   ProtectedMode,  // a V86 monitor runs: nothing was touched
+  A20Off,         // FS flat, but no gate switched A20 on: memory above 1 MB wraps
 };
 
 class FlatMemory {
  public:
   // Under a V86 monitor touches nothing and says so in state; otherwise
-  // enableA20 and loadFlatSegment. Nothing of it is undone later.
+  // enableA20, loadFlatSegment, and openA20 with what enableA20 achieved.
+  // Nothing of it is undone later.
   FlatMemory();
 
   FlatMemoryState state;
@@ -25,6 +27,16 @@ class FlatMemory {
   // command. False when the controller stopped taking bytes: the rest of
   // the sequence is then left out.
   bool enableA20();
+  // Makes sure A20 is on, FS being flat: tests it after the controller's
+  // sequence (a longer test when the controller took every byte), then
+  // tries the fast gate (port 92h) and the BIOS (INT 15h AX=2401h), testing
+  // after each. False when A20 is still off.
+  bool openA20(bool controllerTookSequence);
+  // Whether address bit 20 reaches memory: the double word of interrupt
+  // vector 80h written, read back 1 MB higher, up to rounds times (a gate
+  // may take a moment to follow its command), then put back. Writes
+  // nothing above 1 MB.
+  bool a20Passes(uint32_t rounds);
   // Reads the controller's status port only: true when its input buffer is
   // empty within the same bound the A20 sequence waits, so that a board
   // without a controller (the port reads FFh) answers false.

@@ -101,6 +101,10 @@ bool hasCpuid();
 
 // ---- Firmware.
 uint16_t pushKeystroke(uint16_t keyCode);  // INT 16h AH=05h; returns AX
+// INT 15h AX=2401h, with interrupts off: the BIOS switches A20 on its own
+// way. True when it says it did (carry clear, AH 0); a BIOS without the
+// function says no.
+bool biosEnableA20();
 // Segment * 16 + offset of an object of the program's data or stack.
 uint32_t linearAddress(const void* object);
 // Raises the software SMI: AX, DX = port, EBX and ESI loaded, then OUT DX, AL.

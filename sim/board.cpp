@@ -115,8 +115,8 @@ void Board::busWrite8(uint32_t a, uint8_t v) {
   memory_.write8(a, v);
 }
 
-uint8_t Board::read8(uint32_t a) { return busRead8(kbc_.a20() ? a : a & ~A20Bit); }
-void Board::write8(uint32_t a, uint8_t v) { busWrite8(kbc_.a20() ? a : a & ~A20Bit, v); }
+uint8_t Board::read8(uint32_t a) { return busRead8(a20() ? a : a & ~A20Bit); }
+void Board::write8(uint32_t a, uint8_t v) { busWrite8(a20() ? a : a & ~A20Bit, v); }
 uint16_t Board::read16(uint32_t a) { return uint16_t(read8(a) | read8(a + 1) << 8); }
 uint32_t Board::read32(uint32_t a) { return uint32_t(read16(a)) | uint32_t(read16(a + 2)) << 16; }
 void Board::write16(uint32_t a, uint16_t v) {
@@ -200,6 +200,8 @@ uint32_t Board::in(uint16_t port, unsigned size) {
     value = kbc_.readData();
   } else if (port == SystemControlB) {
     value = kbc_.readSystemControl();
+  } else if (port == FastGatePort && spec_.fastA20Gate) {
+    value = port92_;
   } else if (port == CmosData) {
     value = cmos_.read();
   } else if (port == PicCommand || port == PicData) {
@@ -220,6 +222,9 @@ void Board::out(uint16_t port, unsigned size, uint32_t value, const SmiRegisters
     kbc_.writeCommand(uint8_t(value));
   } else if (port == KbcData) {
     kbc_.writeData(uint8_t(value));
+  } else if (port == FastGatePort && spec_.fastA20Gate) {
+    if (value & FastGateReset) ++fastResets_;
+    port92_ = uint8_t(value & ~FastGateReset);
   } else if (port == CmosIndex) {
     cmos_.writeIndex(uint8_t(value));
   } else if (port == CmosData) {
@@ -229,6 +234,23 @@ void Board::out(uint16_t port, unsigned size, uint32_t value, const SmiRegisters
   } else if (smiCmdPort() && port == *smiCmdPort()) {
     SmiRegisters none;
     handleSmi(port, uint8_t(value), regs ? *regs : none);
+  }
+}
+
+// ---- The BIOS's A20 service.
+
+bool Board::biosA20Service(uint8_t function, uint8_t& al, uint16_t& bx) {
+  if (!spec_.biosA20) return false;
+  switch (function) {
+    case 0:  // off, whichever gate held it on
+      biosA20_ = false;
+      port92_ = uint8_t(port92_ & ~FastGateA20);
+      kbc_.setA20(false);
+      return true;
+    case 1: biosA20_ = true; return true;
+    case 2: al = a20() ? 1 : 0; return true;
+    case 3: bx = uint16_t((kbc_.present() ? 1 : 0) | (spec_.fastA20Gate ? 2 : 0)); return true;
+    default: return false;
   }
 }
 

@@ -138,7 +138,16 @@ class Board {
   PciBus& pci() { return pci_; }
   KeyboardController& kbc() { return kbc_; }
   Pic& pic() { return pic_; }
-  bool a20() const { return kbc_.a20(); }
+  // The A20 line: the controller's output port, the fast gate or the BIOS's
+  // own switch holds it on.
+  bool a20() const { return kbc_.a20() || (spec_.fastA20Gate && (port92_ & FastGateA20)) || biosA20_; }
+  // INT 15h AH=24h as the board's BIOS serves it, function AL: 0 A20 off,
+  // 1 A20 on, 2 its state into al, 3 the gates it knows into bx (bit 0 the
+  // controller, bit 1 port 92h). False when the BIOS lacks the service
+  // ([a20] bios) or the function: AH=86h with the carry set.
+  bool biosA20Service(uint8_t function, uint8_t& al, uint16_t& bx);
+  // Writes to port 92h with bit 0 set: each would have reset the processor.
+  int fastResets() const { return fastResets_; }
   Cpu& cpu() { return cpu_; }
   // True when mechanism #1 decodes address bits 27..24 (AMD family 10h with
   // NB_CFG bit 46 set).
@@ -200,6 +209,9 @@ class Board {
   Cpu cpu_;
   VariableStore variables_;
   Overlay overlay_;
+  uint8_t port92_ = 0;     // system control port A as last written (bit 1 A20)
+  bool biosA20_ = false;   // the BIOS's own A20 switch
+  int fastResets_ = 0;
   std::optional<uint32_t> recordAddress_;
   std::optional<uint16_t> smiPort_;
   SmiBehaviour smiBehaviour_;

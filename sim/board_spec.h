@@ -65,6 +65,11 @@ struct BoardSpec {
   bool kbcPresent = true;
   bool a20On = false;                    // the gate's state at power-on
   int kbcBusyReads = KbcBusyReadsDefault;  // status reads the controller stays busy after a byte
+  // The other ways to A20 a PC may have: the fast gate (system control port
+  // A at 92h, bit 1), and the BIOS's INT 15h AX=2400h..2403h. The A20 line
+  // is on while any gate holds it on, as the chipset ORs them.
+  bool fastA20Gate = false;
+  bool biosA20 = false;
   // Program instructions between two timer ticks (IRQ0); 0: no timer. At
   // 65536 a run of the update program sees some hundreds of ticks, about
   // what it meets on a PC, where the disk work between its instructions

@@ -176,7 +176,7 @@ const tool::InputLimit ConfigLimit = {4096, "a PCI function's configuration spac
 const uint64_t U8 = 0xFF, U16 = 0xFFFF, U32 = 0xFFFFFFFFu;
 
 void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc) {
-  onlyKeys(root, "", {"name", "firmware", "acpi", "memory", "ram", "pci", "cpu", "kbc", "timer", "smi", "nvram", "disk", "dos"});
+  onlyKeys(root, "", {"name", "firmware", "acpi", "memory", "ram", "pci", "cpu", "kbc", "a20", "timer", "smi", "nvram", "disk", "dos"});
   desc.name = text(root, "name", desc.name, "");
 
   if (const toml::table* f = table(root, "firmware")) {
@@ -258,6 +258,11 @@ void parse(const toml::table& root, const std::string& baseDir, BoardSpec& desc)
     desc.kbcPresent = flag(*k, "present", desc.kbcPresent, "kbc.");
     desc.a20On = flag(*k, "a20", desc.a20On, "kbc.");
     desc.kbcBusyReads = integer<int>(*k, "busy_reads", desc.kbcBusyReads, "kbc.", 100000000);
+  }
+  if (const toml::table* a = table(root, "a20")) {
+    onlyKeys(*a, "a20.", {"port92", "bios"});
+    desc.fastA20Gate = flag(*a, "port92", desc.fastA20Gate, "a20.");
+    desc.biosA20 = flag(*a, "bios", desc.biosA20, "a20.");
   }
   if (const toml::table* t = table(root, "timer")) {
     onlyKeys(*t, "timer.", {"period"});

@@ -16,6 +16,7 @@
 //   [cpu]        vendor = "AuthenticAMD"  family = 0x10  model = 4  stepping = 2
 //   [[cpu.msr]]  index = 0xC001001F  value = 0x10
 //   [kbc]        present = true  a20 = false  busy_reads = 20     (status reads busy after each byte)
+//   [a20]        port92 = false  bios = false     (the fast gate at 92h; INT 15h AX=2400h..2403h)
 //   [timer]      period = 65536                                      (program instructions per IRQ0; 0: off)
 //   [smi]        handler = "store" | "ignore" | "busy-once" | "busy" | "status"   status = 0x01
 //   [nvram]      file = "nvram.json"

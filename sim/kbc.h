@@ -22,6 +22,9 @@ const uint8_t KbcInputFull = 0x02;      // status bit 1: input buffer full
 const uint8_t KbcWriteOutput = 0xD1;    // command: next data byte goes to the output port
 const uint8_t KbcOutputA20 = 0x02;      // output port bit 1: A20 gate
 const uint8_t RefreshToggle = 0x10;     // port 61h bit 4
+const uint16_t FastGatePort = 0x92;     // system control port A
+const uint8_t FastGateA20 = 0x02;       // port 92h bit 1: A20
+const uint8_t FastGateReset = 0x01;     // port 92h bit 0: a 1 written resets the processor
 // A controller takes a byte within some tens of microseconds, and a status
 // read costs about a microsecond on the ISA or LPC bus.
 const int KbcBusyReadsDefault = 20;

@@ -1,5 +1,6 @@
-// The firmware side of the platform boundary: the keyboard service, linear
-// addresses for the SMI handler, the software SMI and the warm restart.
+// The firmware side of the platform boundary: the keyboard service, the
+// BIOS's A20 switch, linear addresses for the SMI handler, the software SMI
+// and the warm restart.
 #include "intcall.h"
 #include "platform/platform.h"
 #include "x86.h"
@@ -22,6 +23,15 @@ uint16_t pushKeystroke(uint16_t keyCode) {
   r.cx = keyCode;
   intcall(0x16, &r, &r);
   return r.ax;
+}
+
+bool biosEnableA20() {
+  dos::BiosRegs r;
+  dos::initRegs(r);
+  r.eflags &= ~x86::FlagsIf;  // interrupts stay off, as around the other gates
+  r.ax = 0x2401;              // BIOS: enable A20 gate
+  intcall(0x15, &r, &r);
+  return !r.carry() && r.ah == 0;
 }
 
 // Data and stack share one segment (DS = SS), so one sum serves both.

@@ -17,6 +17,9 @@ intcall:
         movw    $int10, %dx
         cmpb    $0x10, %al
         je      1f
+        movw    $int15, %dx
+        cmpb    $0x15, %al
+        je      1f
         movw    $int16, %dx
         cmpb    $0x16, %al
         je      1f
@@ -69,6 +72,8 @@ intcall:
         retl
 
 int10:  int     $0x10
+        ret
+int15:  int     $0x15
         ret
 int16:  int     $0x16
         ret

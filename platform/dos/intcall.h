@@ -43,7 +43,7 @@ inline void initRegs(BiosRegs& r) {
 
 // INT intNo with *in loaded; *out (may be null, may equal in) receives the
 // registers and flags the service returned. Supports the vectors the
-// runtime uses: 10h, 16h, 21h and 2Fh.
+// runtime uses: 10h, 15h, 16h, 21h and 2Fh.
 extern "C" void intcall(uint8_t intNo, const dos::BiosRegs* in, dos::BiosRegs* out);
 
 // Set to 1 after every service intcall has run; cleared when FS is given its

@@ -164,6 +164,13 @@ uint16_t pushKeystroke(uint16_t keyCode) {
   return uint16_t(0x0500 | (stored ? 0x00 : 0x01));
 }
 
+// INT 15h AX=2401h: the board's BIOS switches A20 on when it has the service.
+bool biosEnableA20() {
+  uint8_t al = 0;
+  uint16_t bx = 0;
+  return theBoard && theBoard->biosA20Service(1, al, bx);
+}
+
 uint32_t linearAddress(const void* object) {
   const uint8_t* p = static_cast<const uint8_t*>(object);
   const uintptr_t at = reinterpret_cast<uintptr_t>(p);

@@ -195,6 +195,23 @@ void Bios::int09() {
   s_.board.out(sim::PicCommand, 1, sim::PicEoi);
 }
 
+// INT 15h: only the A20 functions (AH=24h), as the board's BIOS has them; a
+// BIOS without them answers AH=86h with the carry set, as PCs do.
+void Bios::int15() {
+  uint32_t ax = s_.reg(UC_X86_REG_AX);
+  uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax);
+  if (ah != 0x24) return s_.fail("INT 15h AH=" + hex2(ah) + "h is not served");
+  uint16_t bx = uint16_t(s_.reg(UC_X86_REG_BX));
+  if (!s_.board.biosA20Service(al, al, bx)) {
+    s_.setReg(UC_X86_REG_AX, (ax & 0xFF) | 0x8600);  // function not supported
+    s_.setCarry(true);
+    return;
+  }
+  s_.setReg(UC_X86_REG_AX, al);
+  s_.setReg(UC_X86_REG_BX, bx);
+  s_.setCarry(false);
+}
+
 void Bios::int16() {
   uint32_t ax = s_.reg(UC_X86_REG_AX);
   uint8_t ah = uint8_t(ax >> 8);

@@ -1,7 +1,8 @@
 // The BIOS services the DOS program uses: INT 10h text output (cursor,
 // scrolling, character with attribute, teletype, video mode) on an 80x25
-// screen, and INT 16h keyboard (read, peek, store) over the board's key
-// buffer and the keys given to pcsim.
+// screen, INT 15h's A20 functions where the board has them, and INT 16h
+// keyboard (read, peek, store) over the board's key buffer and the keys
+// given to pcsim.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@ class Bios {
   explicit Bios(Session& session);
 
   void int10();
+  void int15();
   void int16();
   // IRQ1's handler: the scan code read at 60h becomes a key in the buffer.
   void int09();

@@ -11,6 +11,7 @@ namespace {
 const uint32_t ResetVector = 0xFFFF0;  // FFFFh:0000h
 const uint16_t FninitControlWord = 0x037F;
 const uint32_t A20Bit = 0x100000;
+const uint64_t OneMegabyte = 0x100000;  // where the A20 line starts to matter
 const uint32_t Cr0Pe = 0x1;             // CR0.PE: protected mode
 const uint64_t Top = 0x100000000ull;    // 4 GB
 const uint32_t IgnoredMsr = 0xC0011FFF;  // an index the core's own WRMSR passes over
@@ -72,21 +73,16 @@ Emulator::~Emulator() {
 
 // The board's RAM and ROM chunks are mapped in place, so the board and the
 // CPU see the same bytes; the configuration window is device memory; every
-// gap reads all bits set and ignores writes.
+// gap reads all bits set and ignores writes. The first megabyte is mapped
+// once; what lies above it follows the A20 line (mapUpperMemory).
 void Emulator::mapMemory() {
-  struct Range {
-    uint64_t base, size;
-  };
   std::vector<Range> used;
   for (sim::MemoryChunk& c : s_.board.memory().chunks()) {
+    if (c.base >= OneMegabyte) continue;
+    uint64_t size = std::min<uint64_t>(c.bytes.size(), OneMegabyte - c.base);
     uint32_t prot = c.writable ? UC_PROT_ALL : (UC_PROT_READ | UC_PROT_EXEC);
-    uc_mem_map_ptr(uc_, c.base, c.bytes.size(), prot, c.bytes.data());
-    used.push_back({c.base, c.bytes.size()});
-  }
-  if (auto base = s_.board.ecamBase()) {
-    uint64_t size = std::min<uint64_t>(sim::EcamSize, Top - *base);
-    uc_mmio_map(uc_, *base, size, onEcamRead, this, onEcamWrite, this);
-    used.push_back({*base, size});
+    uc_mem_map_ptr(uc_, c.base, size, prot, c.bytes.data());
+    used.push_back({c.base, size});
   }
   std::sort(used.begin(), used.end(), [](const Range& a, const Range& b) { return a.base < b.base; });
   uint64_t at = 0;
@@ -94,7 +90,47 @@ void Emulator::mapMemory() {
     if (r.base > at) uc_mmio_map(uc_, at, r.base - at, onAbsentRead, this, onAbsentWrite, this);
     at = std::max(at, r.base + r.size);
   }
-  if (at < Top) uc_mmio_map(uc_, at, Top - at, onAbsentRead, this, onAbsentWrite, this);
+  if (at < OneMegabyte) uc_mmio_map(uc_, at, OneMegabyte - at, onAbsentRead, this, onAbsentWrite, this);
+  mapUpperMemory();
+}
+
+void Emulator::mapUpperMemory() {
+  for (const Range& r : upper_) uc_mem_unmap(uc_, r.base, r.size);
+  upper_.clear();
+  upperA20_ = s_.board.a20();
+  if (!upperA20_) {
+    uc_mmio_map(uc_, OneMegabyte, Top - OneMegabyte, onWrappedRead, this, onWrappedWrite, this);
+    upper_.push_back({OneMegabyte, Top - OneMegabyte});
+    return;
+  }
+  std::vector<Range> used;
+  for (sim::MemoryChunk& c : s_.board.memory().chunks()) {
+    uint64_t end = c.base + c.bytes.size();
+    if (end <= OneMegabyte) continue;
+    uint64_t base = std::max<uint64_t>(c.base, OneMegabyte);
+    uint32_t prot = c.writable ? UC_PROT_ALL : (UC_PROT_READ | UC_PROT_EXEC);
+    uc_mem_map_ptr(uc_, base, end - base, prot, c.bytes.data() + (base - c.base));
+    used.push_back({base, end - base});
+  }
+  if (auto base = s_.board.ecamBase()) {
+    uint64_t size = std::min<uint64_t>(sim::EcamSize, Top - *base);
+    uc_mmio_map(uc_, *base, size, onEcamRead, this, onEcamWrite, this);
+    used.push_back({*base, size});
+  }
+  std::sort(used.begin(), used.end(), [](const Range& a, const Range& b) { return a.base < b.base; });
+  uint64_t at = OneMegabyte;
+  for (const Range& r : used) {
+    if (r.base > at) {
+      uc_mmio_map(uc_, at, r.base - at, onAbsentRead, this, onAbsentWrite, this);
+      upper_.push_back({at, r.base - at});
+    }
+    at = std::max(at, r.base + r.size);
+  }
+  if (at < Top) {
+    uc_mmio_map(uc_, at, Top - at, onAbsentRead, this, onAbsentWrite, this);
+    upper_.push_back({at, Top - at});
+  }
+  upper_.insert(upper_.end(), used.begin(), used.end());
 }
 
 void Emulator::run(const StartState& st) {
@@ -141,6 +177,13 @@ void Emulator::run(const StartState& st) {
         break;
       }
       deliverInterrupt();
+      begin = currentLinear();
+      continue;
+    }
+    if (a20Changed_) {  // the line moved: the instruction not yet executed sees the new view
+      a20Changed_ = false;
+      mapUpperMemory();
+      resumeAt(currentInsn_);
       begin = currentLinear();
       continue;
     }
@@ -293,6 +336,11 @@ void Emulator::onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
     e.fsLoadPending_ = false;
   }
   e.currentInsn_ = uint32_t(address);
+  if (s.board.a20() != e.upperA20_) {
+    e.a20Changed_ = true;
+    uc_emu_stop(e.uc_);
+    return;
+  }
   bool bios = address >= BiosCodeBase && address < BiosCodeEnd;
   if (!bios) e.tick();
   bool shadow = e.shadow_;  // the instruction after STI, MOV SS or POP SS runs first
@@ -369,6 +417,8 @@ void Emulator::onOut(uc_engine*, uint32_t port, int size, uint32_t value, void* 
   r.esi = s.reg(UC_X86_REG_ESI);
   r.edi = s.reg(UC_X86_REG_EDI);
   s.board.out(uint16_t(port), unsigned(size), value, &r);
+  // A PC would have reset the processor: the program lost its run.
+  if (s.board.fastResets()) s.fail("processor reset through port 92h (bit 0 written as 1)");
 }
 
 int Emulator::onCpuid(uc_engine*, void* self) {
@@ -415,7 +465,7 @@ int ucRegister(x86_reg r) {
 // Unicorn keeps no segment limits, and its memory hooks upset far returns in
 // 16-bit code; so an operand that can leave 64 KB is checked here, before the
 // instruction runs, from its address registers: against the limit of its
-// segment (FS as the program loaded it) and against the A20 gate.
+// segment (FS as the program loaded it).
 void Emulator::checkOperands(const Insn& insn) {
   for (uint8_t i = 0; i < insn.memCount; ++i) {
     const MemOperand& m = insn.mem[i];
@@ -433,12 +483,6 @@ void Emulator::checkOperands(const Insn& insn) {
     uint32_t size = m.size ? m.size : 1;
     if (uint64_t(ea) + size - 1 > limit) {
       s_.fail("general protection fault: offset " + hex(ea, 8) + "h beyond the segment limit " + hex(limit, 8) + "h");
-      return;
-    }
-    uint32_t linear = base + ea;
-    if ((linear & A20Bit) && !s_.board.a20()) {
-      s_.fail("access to " + hex(linear, 8) + "h with the A20 gate off (a real machine would reach " +
-              hex(linear & ~A20Bit, 8) + "h)");
       return;
     }
   }
@@ -467,5 +511,22 @@ void Emulator::onEcamWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t 
 
 uint64_t Emulator::onAbsentRead(uc_engine*, uint64_t, unsigned, void*) { return ~0ull; }
 void Emulator::onAbsentWrite(uc_engine*, uint64_t, unsigned, uint64_t, void*) {}
+
+// With A20 off, 1 MB and up: the board drops address bit 20 itself.
+uint64_t Emulator::onWrappedRead(uc_engine*, uint64_t offset, unsigned size, void* self) {
+  Emulator& e = *static_cast<Emulator*>(self);
+  uint64_t address = OneMegabyte + offset;
+  if (address & A20Bit) ++e.s_.a20Wrapped;
+  uint64_t v = 0;
+  for (unsigned i = 0; i < size; ++i) v |= uint64_t(e.s_.board.read8(uint32_t(address + i))) << (8 * i);
+  return v;
+}
+
+void Emulator::onWrappedWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* self) {
+  Emulator& e = *static_cast<Emulator*>(self);
+  uint64_t address = OneMegabyte + offset;
+  if (address & A20Bit) ++e.s_.a20Wrapped;
+  for (unsigned i = 0; i < size; ++i) e.s_.board.write8(uint32_t(address + i), uint8_t(value >> (8 * i)));
+}
 
 }  // namespace pcsim

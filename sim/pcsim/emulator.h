@@ -8,9 +8,13 @@
 // base and limit itself: it watches every load of FS and, when CR0.PE is set
 // at that moment, takes base and limit from the descriptor in the table that
 // GDTR names. Every operand with a 32-bit address or an FS override is
-// checked against its segment's limit before the instruction runs; with the
-// A20 gate off, an access with address bit 20 set ends the run (a real
-// machine would silently reach the first megabyte).
+// checked against its segment's limit before the instruction runs.
+//
+// The A20 line: while it is off, memory from 1 MB up is one device region
+// that reaches the board with address bit 20 dropped, as on a PC, and
+// counts each access with bit 20 set (Session::a20Wrapped); while it is on,
+// the board's memory is mapped as it is. The core stops at the first
+// instruction after the line changed, and the upper view is mapped again.
 //
 // Hardware interrupts: before each instruction the timer may raise IRQ0 and
 // the interrupt controller may present a request; with IF set the core
@@ -65,8 +69,12 @@ class Emulator {
   static void onEcamWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* self);
   static uint64_t onAbsentRead(uc_engine* uc, uint64_t offset, unsigned size, void* self);
   static void onAbsentWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* self);
+  static uint64_t onWrappedRead(uc_engine* uc, uint64_t offset, unsigned size, void* self);
+  static void onWrappedWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* self);
 
   void mapMemory();
+  // Maps 1 MB and up as the A20 line has it now.
+  void mapUpperMemory();
   const Insn& decodeAt(uint32_t linear);
   void updateFsCache();
   void serveMsr(const Insn& insn);
@@ -99,6 +107,12 @@ class Emulator {
     std::vector<uint8_t> old;
   };
   std::vector<RomWrite> romWrites_;
+  struct Range {
+    uint64_t base, size;
+  };
+  std::vector<Range> upper_;  // what is mapped from 1 MB up
+  bool upperA20_ = false;     // the A20 line that mapping shows
+  bool a20Changed_ = false;   // the core stopped to map it again
 };
 
 }  // namespace pcsim

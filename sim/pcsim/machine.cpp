@@ -130,6 +130,7 @@ void Machine::run(const std::function<void()>& int21) {
     switch (vector) {
       case 0x09: return bios_->int09();
       case 0x10: return bios_->int10();
+      case 0x15: return bios_->int15();
       case 0x16: return bios_->int16();
       case 0x20: return dos_->int20();
       case 0x21: return int21 ? int21() : dos_->int21();

@@ -47,6 +47,14 @@ std::string boardText(const BoardSpec& b, uint32_t imageOffset) {
   }
   if (b.acpi) t += "[acpi]\nsmi_cmd = 0xB2\nrsdp_address = 0xE0040\n";
   t += "[smi]\nhandler = \"" + b.handler + "\"\n";
+  if (!b.kbc || b.kbcBusyReads) {
+    t += "[kbc]\n";
+    if (!b.kbc) t += "present = false\n";
+    if (b.kbcBusyReads) t += "busy_reads = " + std::to_string(*b.kbcBusyReads) + "\n";
+  }
+  if (b.fastA20Gate || b.biosA20)
+    t += std::string("[a20]\nport92 = ") + (b.fastA20Gate ? "true" : "false") + "\nbios = " +
+         (b.biosA20 ? "true" : "false") + "\n";
   if (b.freeBytes || b.readErrorInImage || !b.readOnly.empty() || b.blockMoveCache || b.writeBehind) {
     t += "[disk]\n";
     if (b.blockMoveCache) t += "block_move_cache = true\n";

@@ -48,6 +48,12 @@ struct BoardSpec {
   bool blockMoveCache = false;               // DOS file calls leave 64 KB segment limits behind
   bool writeBehind = false;                  // a disk cache that holds written data until a flush
   std::vector<std::string> devices;          // character devices that drivers installed
+  // The A20 gates: the keyboard controller (absent, or busy for this many
+  // status reads after each byte), the fast gate at 92h, the BIOS's INT 15h.
+  bool kbc = true;
+  std::optional<int> kbcBusyReads;
+  bool fastA20Gate = false;
+  bool biosA20 = false;
 };
 
 struct Scenario {

@@ -313,6 +313,54 @@ TEST(Drives, CurrentDriveIsNotTheBootDrive) {
   }
 }
 
+// A20 is checked, not assumed: a board whose keyboard controller does not
+// open the gate in the program's wait (none at all, or one too slow) but
+// has the fast gate, one with the BIOS's INT 15h only, and one with
+// neither, which is refused before any file is read or written.
+TEST(A20, EachGateIsTriedAndTheLineChecked) {
+  const std::string A20Off =
+      "The A20 gate could not be switched on (keyboard controller, port 92h and BIOS tried): memory above 1 MB "
+      "cannot be reached!!";
+  auto gates = [](bool kbc, std::optional<int> busy, bool fast, bool bios) {
+    BoardSpec b;
+    b.kbc = kbc;
+    b.kbcBusyReads = busy;
+    b.fastA20Gate = fast;
+    b.biosA20 = bios;
+    return b;
+  };
+  // The only accesses that reach the megabyte below are the program's own
+  // probes while the line is still off: 32 reads after a controller that
+  // did not take the sequence, 65536 after the fast gate failed.
+  const int ShortTest = 32, LongTest = 65536;
+  struct Case {
+    const char* what;
+    BoardSpec board;
+    bool opens;
+    int wrapped;
+  } cases[] = {
+      {"no controller, port 92h", gates(false, {}, true, false), true, ShortTest},
+      {"a controller slower than the wait, port 92h", gates(true, 200000, true, false), true, ShortTest},
+      {"no controller, INT 15h only", gates(false, {}, false, true), true, ShortTest + LongTest},
+      {"no controller, no port 92h, no INT 15h", gates(false, {}, false, false), false, ShortTest + LongTest},
+  };
+  for (const Case& c : cases) {
+    Scenario s{"C:\\TOOLS\\UPDATE.EXE", {"/C"}, named("ABCDEFGHI"), c.board, {}, "", "", "", "", false};
+    Outcome o = runScenario(s);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(o.report["a20"], c.opens);
+    EXPECT_EQ(o.report["a20Wrapped"], c.wrapped);
+    if (c.opens) {
+      checkCommon(o, ExitRestart, SetOk, Checked + Passed, "ABCDEFGH.EXE", 1,
+                  requestHex(0x0001, o.value, "\\ABCDEFGH.EXE"));
+      EXPECT_EQ(o.report["update"]["applied"], true);
+    } else {
+      checkCommon(o, ExitFailure, "", {A20Off}, "", 0, "");
+      EXPECT_EQ(o.report["dosReadBytes"], 0) << "no file is read";
+    }
+  }
+}
+
 // ---- Runs that end with exit code 1.
 
 struct Failure {

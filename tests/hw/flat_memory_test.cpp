@@ -72,6 +72,44 @@ TEST(FlatMemorySetUp, BoardWithoutKeyboardControllerGoesOn) {
   EXPECT_FALSE(b.hw->enableA20());
 }
 
+// The controller's sequence first, then the fast gate, then the BIOS, the
+// line checked across the 1 MB wrap after each; port 92h is written with
+// bit 0 (the processor's reset) clear, and not at all once A20 is on.
+TEST(FlatMemorySetUp, A20IsCheckedAndEachGateTriedInTurn) {
+  struct Case {
+    const char* what;
+    bool kbc;
+    int busyReads;
+    bool a20AtStart, fastGate, bios;
+    FlatMemoryState state;
+    bool port92Written;
+  } cases[] = {
+      {"the controller opens it", true, sim::KbcBusyReadsDefault, false, true, true, FlatMemoryState::Open, false},
+      {"no controller, A20 on from the start", false, 0, true, false, false, FlatMemoryState::Open, false},
+      {"no controller, the fast gate", false, 0, false, true, false, FlatMemoryState::Open, true},
+      {"a controller slower than the wait, the fast gate", true, 200000, false, true, false, FlatMemoryState::Open,
+       true},
+      {"no controller, the BIOS only", false, 0, false, false, true, FlatMemoryState::Open, true},
+      {"no controller, no fast gate, no BIOS", false, 0, false, false, false, FlatMemoryState::A20Off, true},
+  };
+  for (const Case& c : cases) {
+    sim::BoardSpec desc;
+    desc.kbcPresent = c.kbc;
+    desc.kbcBusyReads = c.busyReads;
+    desc.a20On = c.a20AtStart;
+    desc.fastA20Gate = c.fastGate;
+    desc.biosA20 = c.bios;
+    HwBoard b(desc);
+    EXPECT_EQ(b.hw->state, c.state) << c.what;
+    EXPECT_EQ(b.board.a20(), c.state == FlatMemoryState::Open) << c.what;
+    EXPECT_EQ(b.board.portWrites(sim::FastGatePort) > 0, c.port92Written) << c.what;
+    for (const sim::PortAccess& a : b.board.portLog())
+      if (a.write && a.port == sim::FastGatePort) EXPECT_EQ(a.value & sim::FastGateReset, 0u) << c.what;
+    EXPECT_TRUE(b.board.cpu().flatSegmentLoaded()) << c.what;
+    EXPECT_TRUE(b.board.cpu().interruptsEnabled) << c.what;
+  }
+}
+
 // The refusal is a result: the driver owns the message and the exit.
 TEST(FlatMemorySetUp, RefusesUnderV86MonitorBeforeTouchingHardware) {
   sim::Board board;

@@ -133,6 +133,45 @@ TEST(KeyboardController, A20OffMasksAddressBit20) {
   EXPECT_EQ(board.read8(0x000010), 0x11);
 }
 
+// The other A20 gates: port 92h bit 1 and the BIOS's INT 15h AH=24h, each
+// only on a board that has it; the line is on while any gate holds it.
+TEST(A20Gates, FastGateAndBiosServiceWhereTheBoardHasThem) {
+  sim::Board plain;
+  uint8_t al = 0;
+  uint16_t bx = 0;
+  EXPECT_EQ(plain.in(sim::FastGatePort, 1), 0xFFu);  // nothing decodes the port
+  plain.out(sim::FastGatePort, 1, sim::FastGateA20);
+  EXPECT_FALSE(plain.a20());
+  EXPECT_FALSE(plain.biosA20Service(1, al, bx));
+  EXPECT_FALSE(plain.a20());
+
+  sim::BoardSpec desc;
+  desc.fastA20Gate = true;
+  desc.biosA20 = true;
+  sim::Board board(desc);
+  board.placeBytes(0x000010, std::vector<uint8_t>{0x11});
+  board.placeBytes(0x100010, std::vector<uint8_t>{0x22});
+  EXPECT_EQ(board.in(sim::FastGatePort, 1), 0x00u);
+  board.out(sim::FastGatePort, 1, sim::FastGateA20);
+  EXPECT_TRUE(board.a20());
+  EXPECT_EQ(board.read8(0x100010), 0x22);
+  EXPECT_EQ(board.in(sim::FastGatePort, 1), sim::FastGateA20);
+  EXPECT_EQ(board.fastResets(), 0);
+  ASSERT_TRUE(board.biosA20Service(0, al, bx));  // off, whichever gate held it
+  EXPECT_FALSE(board.a20());
+  EXPECT_EQ(board.read8(0x100010), 0x11);
+  ASSERT_TRUE(board.biosA20Service(2, al, bx));
+  EXPECT_EQ(al, 0);
+  ASSERT_TRUE(board.biosA20Service(1, al, bx));
+  ASSERT_TRUE(board.biosA20Service(2, al, bx));
+  EXPECT_EQ(al, 1);
+  ASSERT_TRUE(board.biosA20Service(3, al, bx));
+  EXPECT_EQ(bx, 3);  // the controller and port 92h
+  EXPECT_FALSE(board.biosA20Service(4, al, bx));
+  board.out(sim::FastGatePort, 1, sim::FastGateReset);
+  EXPECT_EQ(board.fastResets(), 1);
+}
+
 TEST(SystemControlPort, RefreshBitTogglesOnEveryRead) {
   sim::Board board;
   uint32_t first = board.in(SystemControlB, 1) & RefreshToggle;

@@ -57,19 +57,22 @@ TEST(PcsimProgram, EnvironmentAndCommandTailAsDosGivesThem) {
 }
 
 // Big real mode as the program sets it up itself; a program that skips a
-// step fails as a real machine would (or, for A20, is caught where a real
-// machine would quietly read the wrong megabyte).
+// step fails as a real machine would, and without A20 it reaches the
+// megabyte below, as a real machine quietly does: the report counts those
+// accesses (the write and read at 1005F0h, the read at FFFFFFFCh).
 TEST(PcsimBigRealMode, FlatSegmentA20AndTheirOmissions) {
   sim::Board demo = boardFrom(Demo);
+  const std::string record = hex8(demo.read32(0xF8000)), window = hex8(demo.read32(0xE0000000));
   struct Case {
     const char* program;
     int status;
     std::vector<std::string> out;
     const char* error;
+    int wrapped;
   } cases[] = {
-      {"BIGREAL.EXE", 0, {hex8(demo.read32(0xF8000)), hex8(demo.read32(0xE0000000)), "12345678", "ffffffff"}, ""},
-      {"NOA20.EXE", 2, {hex8(demo.read32(0xF8000)), hex8(demo.read32(0xE0000000))}, "A20 gate off"},
-      {"NOFLAT.EXE", 2, {}, "beyond the segment limit"},
+      {"BIGREAL.EXE", 0, {record, window, "12345678", "00000000", "ffffffff"}, "", 0},
+      {"NOA20.EXE", 0, {record, window, "12345678", "12345678", "ffffffff"}, "", 3},
+      {"NOFLAT.EXE", 2, {}, "beyond the segment limit", 0},
   };
   for (const Case& c : cases) {
     Workspace w;
@@ -78,6 +81,7 @@ TEST(PcsimBigRealMode, FlatSegmentA20AndTheirOmissions) {
     EXPECT_EQ(r.status, c.status) << c.program;
     EXPECT_EQ(splitLines(r.report["stdout"]), c.out) << c.program;
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.program << ": " << r.err;
+    EXPECT_EQ(r.report["a20Wrapped"], c.wrapped) << c.program;
     if (c.status == 2) {
       EXPECT_NE(r.err.find("fs:["), std::string::npos) << r.err;  // the instruction, disassembled
       EXPECT_EQ(r.report["harnessError"].get<std::string>() + "\n", r.err.substr(std::strlen("pcsim: "))) << c.program;
@@ -95,7 +99,7 @@ TEST(PcsimBigRealMode, FlatReadAfterADosReadOnABoardWhoseCacheResetsLimits) {
   w.putBytes("DATA.TXT", {'d', 'a', 't', 'a'});
   Result plain = w.run(Demo, {"--quiet"}, "C:\\DOSREAD.EXE");
   EXPECT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(splitLines(plain.report["stdout"]).size(), 4u);
+  EXPECT_EQ(splitLines(plain.report["stdout"]).size(), 5u);
   Result cached = w.run(Boards + "block-move.toml", {"--quiet"}, "C:\\DOSREAD.EXE");
   EXPECT_EQ(cached.status, 2);
   EXPECT_TRUE(splitLines(cached.report["stdout"]).empty());
@@ -106,7 +110,8 @@ TEST(PcsimBigRealMode, FlatReadAfterADosReadOnABoardWhoseCacheResetsLimits) {
 
 // A slow keyboard controller: BIGREAL.EXE waits up to 65536 status reads
 // before each byte, enough for the sample's 20000; a controller slower than
-// that still has the D1h when the output-port byte comes, and loses it.
+// that still has the D1h when the output-port byte comes, and loses it:
+// A20 stays off and the accesses above 1 MB reach the megabyte below.
 TEST(PcsimBigRealMode, SlowKeyboardControllerLosesTheByteOfAnImpatientProgram) {
   sim::Board demo = boardFrom(Demo);
   Workspace w;
@@ -117,8 +122,11 @@ TEST(PcsimBigRealMode, SlowKeyboardControllerLosesTheByteOfAnImpatientProgram) {
   std::string slower = w.writeBoard("[firmware]\nmodel = \"DEMO-BOARD\"\n[pci]\necam_base = 0xE0000000\n"
                                     "[kbc]\nbusy_reads = 70000\n");
   Result lost = w.run(slower, {"--quiet"}, "C:\\BIGREAL.EXE");
-  EXPECT_EQ(lost.status, 2);
-  EXPECT_NE(lost.err.find("A20 gate off"), std::string::npos) << lost.err;
+  EXPECT_EQ(lost.status, 0) << lost.err;
+  std::vector<std::string> lines = splitLines(lost.report["stdout"]);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[3], "12345678");  // the write above 1 MB, read below it
+  EXPECT_EQ(lost.report["a20Wrapped"], 3);
   EXPECT_EQ(lost.report["kbcWritesWhileBusy"], 1);
   EXPECT_EQ(lost.report["a20"], false);
 }

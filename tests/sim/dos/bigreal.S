@@ -1,7 +1,8 @@
 # Big real mode as the update program sets it up: A20 through the keyboard
 # controller (bounded waits), the descriptor table, CR0.PE on, FS = 10h,
 # PE off, FS = 0; then flat reads of the ROM area, the configuration window
-# and memory above 1 MB. --defsym NOA20=1 leaves A20 off, NOFLAT=1 skips the
+# and memory above 1 MB, and the address 1 MB below the one written there
+# (free bytes of the DOS data area). --defsym NOA20=1 leaves A20 off, NOFLAT=1 skips the
 # switch, DOSREAD=1 reads 4 bytes of DATA.TXT through DOS between the switch
 # and the flat reads.
         .code16
@@ -57,8 +58,10 @@ _start:
         call print_hex
         addr32 movl %fs:0xE0000000, %eax   # bus 0 device 0: vendor and device
         call print_hex
-        addr32 movl $0x12345678, %fs:0x100000
-        addr32 movl %fs:0x100000, %eax
+        addr32 movl $0x12345678, %fs:0x1005F0
+        addr32 movl %fs:0x1005F0, %eax
+        call print_hex
+        addr32 movl %fs:0x5F0, %eax        # the same bytes when A20 is off
         call print_hex
         addr32 movl %fs:0xFFFFFFFC, %eax   # nothing there
         call print_hex
