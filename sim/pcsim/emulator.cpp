@@ -478,7 +478,6 @@ void Emulator::checkOperands(const Insn& insn) {
       seg = m.base == X86_REG_EBP || m.base == X86_REG_ESP || m.base == X86_REG_BP || m.base == X86_REG_SP
                 ? X86_REG_SS : X86_REG_DS;
     bool fs = seg == X86_REG_FS;
-    uint32_t base = fs ? s_.board.cpu().fsBase : s_.reg(ucRegister(seg)) * 16;
     uint32_t limit = fs ? s_.board.cpu().fsLimit : 0xFFFF;
     uint32_t size = m.size ? m.size : 1;
     if (uint64_t(ea) + size - 1 > limit) {

@@ -166,7 +166,7 @@ const Success SuccessRows[] = {
     // /ALL skips the check of an image for another board, which the update
     // facility then refuses; Place_Offset.Value (VALUE) as the file holds it.
     {"the 21-byte request", "C:\\A.EXE", {"/ALL", "/C"}, "",
-     ShippedSpec{{"OTHER-BOARD", "P1.00", "2.00"}, "ABCDEFGHI", true, {}, {}}, Passed, "", "\\A.EXE", 0x000B,
+     ShippedSpec{{"OTHER-BOARD", "P1.00", "2.00"}, "ABCDEFGHI", true, {}, {}, {}}, Passed, "", "\\A.EXE", 0x000B,
      "020b0015" "VALUE" "00" "5c00" "4100" "2e00" "4500" "5800" "4500", false},
     {"X skips the check", "C:\\UPDATE.EXE", {"/X", "/C"}, "", image("OTHER-BOARD", "P1.00"), Passed, "",
      "\\UPDATE.EXE", 0x0003, "", false},
@@ -442,7 +442,7 @@ const Failure FailureRows[] = {
      "", 0, ""},
     {"older image", Tools, {"/C"}, image("DEMO-BOARD", "P1.99"), BoardSpec(), "",
      then(checkLines("1", "99"), "The version of BIOS does not support this function!!"), "", 0, ""},
-    {"no Place_Offset", Tools, {"/C"}, ShippedSpec{{}, "NEWBIOS", false, {}, {}}, BoardSpec(), "",
+    {"no Place_Offset", Tools, {"/C"}, ShippedSpec{{}, "NEWBIOS", false, {}, {}, {}}, BoardSpec(), "",
      then(checkLines("2", "10"), Finding) + std::vector<std::string>{"Could not find Place_Offset sturct !!"}, "", 0,
      ""},
     // The copy is made before the variable write; it stays when the write fails.

@@ -103,8 +103,11 @@ TEST(FlatMemorySetUp, A20IsCheckedAndEachGateTriedInTurn) {
     EXPECT_EQ(b.hw->state, c.state) << c.what;
     EXPECT_EQ(b.board.a20(), c.state == FlatMemoryState::Open) << c.what;
     EXPECT_EQ(b.board.portWrites(sim::FastGatePort) > 0, c.port92Written) << c.what;
-    for (const sim::PortAccess& a : b.board.portLog())
-      if (a.write && a.port == sim::FastGatePort) EXPECT_EQ(a.value & sim::FastGateReset, 0u) << c.what;
+    for (const sim::PortAccess& a : b.board.portLog()) {
+      if (a.write && a.port == sim::FastGatePort) {
+        EXPECT_EQ(a.value & sim::FastGateReset, 0u) << c.what;
+      }
+    }
     EXPECT_TRUE(b.board.cpu().flatSegmentLoaded()) << c.what;
     EXPECT_TRUE(b.board.cpu().interruptsEnabled) << c.what;
   }
