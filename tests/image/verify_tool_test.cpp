@@ -45,8 +45,11 @@ class Verify : public testing::Test {
     board("NONE", "name = \"no record\"\n");
     // A valid record whose last 16 bytes lie past FFFFFh: neither the
     // program nor the firmware takes it.
-    testsupport::writeBytes(dir_ + "CROSS.BIN", imagetest::bytesOf(imagetest::makeRecord("TESTMODEL", 2, 0, 2, 0)));
-    board("CROSSING", "name = \"record across FFFFFh\"\n[[memory]]\naddress = 0xFFFD0\nfile = \"CROSS.BIN\"\n");
+    Bytes cross = imagetest::bytesOf(imagetest::makeRecord("TESTMODEL", 2, 0, 2, 0));
+    testsupport::writeBytes(dir_ + "CROSS.BIN", Bytes(cross.begin(), cross.begin() + 48));
+    testsupport::writeBytes(dir_ + "HIGH.BIN", Bytes(cross.begin() + 48, cross.end()));
+    board("CROSSING", "name = \"record across FFFFFh\"\n[[memory]]\naddress = 0xFFFD0\nfile = \"CROSS.BIN\"\n"
+                      "[[memory]]\naddress = 0x100000\nfile = \"HIGH.BIN\"\n");
   }
   void board(const std::string& name, const std::string& text) { testsupport::writeText(dir_ + name + ".toml", text); }
 

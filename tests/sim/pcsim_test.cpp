@@ -599,8 +599,13 @@ TEST(PcsimDosBuild, PennaroRefusesABoardWithoutRecord) {
 TEST(PcsimDosBuild, PennaroTakesNoRecordThatRunsPastTheRomArea) {
   Workspace w;
   w.putFile(DosDir + "/PENNARO.EXE", "PENNARO.EXE");
-  testsupport::writeBytes(w.dir() + "/cross.bin", simtest::record("DEMO-BOARD", "P2.05"));
-  std::string board = w.writeBoard("[acpi]\nsmi_cmd = 0xB2\n[[memory]]\naddress = 0xFFFD0\nfile = \"cross.bin\"\n");
+  // A ROM image ends at FFFFFh: the record's last 16 bytes are a region of
+  // their own at 100000h.
+  std::vector<uint8_t> record = simtest::record("DEMO-BOARD", "P2.05");
+  testsupport::writeBytes(w.dir() + "/rom.bin", std::vector<uint8_t>(record.begin(), record.begin() + 48));
+  testsupport::writeBytes(w.dir() + "/high.bin", std::vector<uint8_t>(record.begin() + 48, record.end()));
+  std::string board = w.writeBoard("[acpi]\nsmi_cmd = 0xB2\n[[memory]]\naddress = 0xFFFD0\nfile = \"rom.bin\"\n"
+                                   "[[memory]]\naddress = 0x100000\nfile = \"high.bin\"\n");
   Result r = w.run(board, {"--quiet"}, "C:\\PENNARO.EXE");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.report["console"].get<std::string>().find("This utility is not for this platform!"), std::string::npos)
