@@ -1,6 +1,7 @@
 // The firmware's software-SMI variable service: reads the request block at
 // EBX, the name, GUID and data at the addresses the block gives, checks that
-// the registers agree with the block, and answers in byte 33.
+// the registers agree with the block, and answers in byte 33 (the statuses in
+// docs/firmware-side.md, shared with the reference firmware in refbios/).
 #include <cstring>
 #include <string>
 

@@ -1,6 +1,8 @@
 // The warm restart and the firmware's update facility: at the next start it
 // takes up KovLumUtility, checks the request and the image it names, and
-// flashes the image's firmware record into the ROM area.
+// flashes the image's firmware record into the ROM area. docs/firmware-side.md
+// describes the facility, which the reference firmware (refbios/) follows too,
+// and where the two differ.
 #include <cstdio>
 #include <cstring>
 #include <fstream>

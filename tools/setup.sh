@@ -43,19 +43,28 @@ packages=(
   makebootfat
   # tools/fresh-check.sh: a minimal Debian root to try the README on.
   debootstrap
+  # The reference firmware (refbios/): its source package through apt-get
+  # source (dpkg-dev) and SeaBIOS's build (python3, patch).
+  dpkg-dev
+  patch
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]} (apt's output: $log)"
+  export DEBIAN_FRONTEND=noninteractive
+  if ! { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; } > "$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    echo "setup: apt-get failed; its whole output is in $log" >&2
+    exit 1
+  fi
 fi
-echo "setup: installing ${missing[*]} (apt's output: $log)"
-export DEBIAN_FRONTEND=noninteractive
-if ! { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; } > "$log" 2>&1; then
-  tail -n 20 "$log" >&2
-  echo "setup: apt-get failed; its whole output is in $log" >&2
-  exit 1
-fi
+
+# Debian's SeaBIOS source for the reference firmware, into its own folder
+# (PENNARO_SEABIOS_SRC, or /var/cache/pennaro/seabios). Without it the
+# seabios tier says so at configure time and is not built.
+bash "$(dirname "$0")/../refbios/fetch-source.sh" ||
+  echo "setup: no SeaBIOS source; the seabios tier will not be built"
