@@ -9,6 +9,8 @@
 # variable, the restart and the update, and the firmware after.
 #
 #   tools/demo.sh            (PENNARO_BUILD=folder to build elsewhere than build/)
+#   tools/demo.sh --seabios  the same update on QEMU with the reference firmware
+#                            (refbios/) in flash, under FreeDOS (tools/refbios-demo.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${PENNARO_BUILD:-build}
@@ -17,7 +19,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo  # as tools/te
 # What the demo runs, and nothing else: tools/test.sh builds the rest.
 targets=(pcsim pennaro-pack)
 [ -f "$build/dos_dir.txt" ] && targets+=(dos_PENNARO_EXE)
+# --seabios: the reference firmware and the capture tool as well.
+[ "${1:-}" = --seabios ] && targets+=(refbios dos_BOARDCAP_EXE)
 cmake --build "$build" -j2 --target "${targets[@]}"
+[ "${1:-}" = --seabios ] && exec bash tools/refbios-demo.sh "$build"
 
 board=boards/demo.toml
 dos_dir=$(cat "$build/dos_dir.txt" 2>/dev/null || true)

@@ -75,7 +75,7 @@ def main():
     p.add_argument("--work", required=True)
     p.add_argument("--timeout", type=float, default=120)
     p.add_argument("--no-pause-answer", action="store_true")
-    p.add_argument("--no-reboot", action="store_true", help="end QEMU at the first restart")
+    p.add_argument("--no-reboot", action="store_true", help="end the run at the first restart")
     p.add_argument("--cpu", default="qemu64", help="qemu64 (the 64-bit SMM state save area) or qemu32")
     a = p.parse_args()
 
@@ -97,7 +97,10 @@ def main():
            "-chardev", "file,id=seabios,path=" + os.path.join(a.work, "seabios.txt"),
            "-device", "isa-debugcon,iobase=0x402,chardev=seabios",
            "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
-           "-qmp", "unix:%s,server=on,wait=off" % sock] + (["-no-reboot"] if a.no_reboot else [])
+           "-qmp", "unix:%s,server=on,wait=off" % sock]
+    # A restart stops the machine first, so that the screen it showed can be
+    # read; the harness then resets it and lets it go on.
+    cmd += ["-action", "reboot=shutdown,shutdown=pause"]
     stderr = open(os.path.join(a.work, "qemu.stderr"), "w")
     qemu = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=stderr, stderr=stderr)
     deadline = time.time() + a.timeout
@@ -105,6 +108,7 @@ def main():
     last = ""
     answered = 0
     waiting = False     # the prompt on screen was answered already
+    restarts = 0
     status = 1
     try:
         qmp = Qmp(sock, deadline)
@@ -112,11 +116,12 @@ def main():
             if qemu.poll() is not None:
                 break
             try:
+                stopped = qmp.command("query-status")["return"]["status"] == "shutdown"
                 qmp.command("pmemsave", val=0xB8000, size=4000, filename=shot)
             except (EOFError, OSError):
                 break
             text = screen_text(shot)
-            if text != last:
+            if text != last or stopped:
                 screens.write("=== screen\n" + text + "\n")
                 screens.flush()
                 last = text
@@ -128,6 +133,28 @@ def main():
                     answered += 1
                     screens.write("=== key: space (pause answered)\n")
                 waiting = paused
+            if stopped and a.no_reboot:
+                screens.write("=== restart: the run ends here\n")
+                restarts += 1
+                qmp.command("quit")
+                break
+            if stopped:
+                screens.write("=== restart\n")
+                restarts += 1
+                # A reset now, not another stop; and stops again afterwards.
+                qmp.command("set-action", reboot="reset")
+                qmp.command("system_reset")
+                # The reset is carried out by QEMU's main loop; then the
+                # machine waits to be let go on.
+                while time.time() < deadline:
+                    state = qmp.command("query-status")["return"]["status"]
+                    if state == "running":
+                        break
+                    if state != "shutdown":
+                        qmp.command("cont")
+                    time.sleep(0.02)
+                qmp.command("set-action", reboot="shutdown")
+                last = ""
             time.sleep(0.1)
     except (EOFError, OSError):
         pass
@@ -143,6 +170,7 @@ def main():
         screens.write("=== end: time limit\n")
         status = 1
     screens.write("=== pauses answered: %d\n" % answered)
+    screens.write("=== restarts: %d\n" % restarts)
     screens.close()
     return status
 

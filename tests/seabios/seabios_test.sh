@@ -161,10 +161,12 @@ case $test in
     else
       screens_hold "Press any key to continue" && fail "a pause with /C"
     fi
-    facility_says "update: request \\NEWFW.EXE, Value 43575, flags 000${flag:+1}${flag:-0}" ||
+    flags=0000
+    [ "$test" = loop_c ] && flags=0001
+    facility_says "update: request \\NEWFW.EXE, Value 43575, flags $flags" ||
       fail "the facility did not take the request up as stored"
     facility_says "update applied: firmware P2.03 -> P2.10; restarting" || fail "no line of the applied update"
-    [ "$(grep -a -c '^Attempting a hard reboot' run/seabios.txt)" = 2 ] ||
+    [ "$(grep -a -c '^Attempting a hard reboot' run/seabios.txt)" = 2 ] && grep -a -q '^=== restarts: 2$' run/screens.txt ||
       fail "not two restarts (the program's and the facility's)"
     [ "$(captured 1)" = "PENNARO-QEMU P2.03" ] || fail "the first start ran \"$(captured 1)\""
     [ "$(captured 2)" = "PENNARO-QEMU P2.10" ] || fail "the next start ran \"$(captured 2)\", not the new firmware"

@@ -144,6 +144,13 @@ fwupdate_setup(void)
 {
     if (!CONFIG_QEMU)
         return;
+    // Which firmware this is, on every start's first screen.
+    char model[40], version[16];
+    const struct fw_record *r = &FirmwareRecord;
+    printf("Firmware %s %s, %d/%d%d/%d%d\n", model_text(r, model)
+           , version_text(r, version, sizeof(version)), r->year
+           , r->month / 10, r->month % 10, r->day / 10, r->day % 10);
+
     u8 req[REQUEST_MAX];
     u32 size = sizeof(req), attributes;
     int status = nvvar_get(UpdateName, UpdateGuid, &attributes, &size, req);
