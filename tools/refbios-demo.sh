@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole update on the reference firmware, as a technician meets it:
-# QEMU with refbios P2.03 in its flash boots FreeDOS, C:\TOOLS\UPDATE.EXE
+# QEMU with refbios P2.03 in its flash boots FreeDOS from drive C:, C:\TOOLS\UPDATE.EXE
 # (the real program, shipping refbios P2.10) stores its request through the
 # SMI, a key answers DOS's pause, the machine restarts warm, the firmware's
 # update facility writes the image into the flash and restarts again, and
@@ -11,8 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
 refbios=$build/tests/seabios/refbios
-floppy=${PENNARO_FREEDOS_DIR:-../shared/freedos}/freedos-boot-1440k.img
-for f in "$refbios/REFOLD.BIN" "$refbios/REFNEW.BIN" "$floppy"; do
+freedos=${PENNARO_FREEDOS_DIR:-../shared/freedos}
+for f in "$refbios/REFOLD.BIN" "$refbios/REFNEW.BIN" "$freedos/freedos-boot-1440k.img"; do
   [ -f "$f" ] || { echo "demo: $f is missing (the seabios tier was not built: see cmake's 'Tests not built')" >&2; exit 1; }
 done
 work=$build/demo-seabios
@@ -21,7 +21,7 @@ mkdir -p -- "$work"
 echo "== QEMU pc, flash unit 0: the reference firmware P2.03; FreeDOS boots, then"
 echo "   C:\\TOOLS\\UPDATE.EXE ships refbios P2.10 (packed by pennaro-pack). Running..."
 status=0
-bash tests/seabios/seabios_test.sh loop pc "$build" "$work" "$refbios" "$floppy" > "$work/test.txt" 2>&1 || status=$?
+bash tests/seabios/seabios_test.sh loop pc "$build" "$work" "$refbios" "$freedos" > "$work/test.txt" 2>&1 || status=$?
 run=$work/loop-pc/run
 # A screen as the machine showed it: the snapshot with the given text, the
 # first or the last one that has it.

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Runs QEMU (TCG) with the reference firmware in flash and FreeDOS, as a
-technician's machine: boots, answers DOS's pause with a key press through
+"""Runs QEMU (TCG) with the reference firmware in flash and a disk that boots
+FreeDOS, as a technician's machine: boots, answers DOS's pause with a key press through
 QMP as a person would, lets the machine restart as often as it does, and
 ends when a DOS program writes the exit port (F4h) or the time runs out.
 
-  refbios_qemu.py --machine pc|q35 --flash FLASH --vars VARS --floppy A.IMG
-                  --disk C.IMG --work DIR [--timeout S] [--no-pause-answer]
+  refbios_qemu.py --machine pc|q35 --flash FLASH --vars VARS --disk C.IMG
+                  --work DIR [--timeout S] [--no-pause-answer]
                   [--no-reboot] [--cpu qemu64|qemu32]
 
 FLASH and VARS are the flash units 0 (the firmware) and 1 (its variable
@@ -70,7 +70,6 @@ def main():
     p.add_argument("--machine", default="pc", choices=["pc", "q35"])
     p.add_argument("--flash", required=True)
     p.add_argument("--vars", required=True)
-    p.add_argument("--floppy", required=True)
     p.add_argument("--disk", required=True)
     p.add_argument("--work", required=True)
     p.add_argument("--timeout", type=float, default=120)
@@ -91,9 +90,8 @@ def main():
            "-parallel", "none",
            "-drive", "if=pflash,format=raw,unit=0,file=" + a.flash,
            "-drive", "if=pflash,format=raw,unit=1,file=" + a.vars,
-           "-drive", "if=floppy,format=raw,file=" + a.floppy,
            "-drive", "if=ide,index=0,format=raw,file=" + a.disk,
-           "-boot", "a",
+           "-boot", "c",
            "-chardev", "file,id=seabios,path=" + os.path.join(a.work, "seabios.txt"),
            "-device", "isa-debugcon,iobase=0x402,chardev=seabios",
            "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",

@@ -4,7 +4,7 @@
 # FreeDOS: the shipped file run from C:\TOOLS, the request stored through the
 # SMI, DOS's pause answered with a key, the warm restart, the facility's
 # line, and the next start running what the flash then holds.
-#   seabios_test.sh CASE MACHINE BUILD_DIR WORK_DIR REFBIOS_DIR FREEDOS_FLOPPY
+#   seabios_test.sh CASE MACHINE BUILD_DIR WORK_DIR REFBIOS_DIR FREEDOS_DIR
 # CASE:
 #   loop         the whole loop: P2.03 in flash, an image of P2.10 shipped;
 #                the new firmware runs, the flash file is the image, the
@@ -34,7 +34,7 @@ machine=$2
 build=$3
 work=$4/$test-$machine
 refbios=$5
-floppy_src=$6
+freedos=$6
 here=$(cd "$(dirname "$0")" && pwd)
 dos=$build/dos
 pack=$build/tools/pennaro-pack
@@ -50,7 +50,9 @@ fail() {
 }
 
 # Drive C: a 16 MB disk, one FAT16 partition at sector 63 (16 heads, 63
-# sectors a track), as DOS's FDISK and FORMAT leave one.
+# sectors a track), as DOS's FDISK and FORMAT leave one, bootable: the MBR
+# code of Debian's makebootfat, FreeDOS's FAT16 boot code, its kernel and
+# command interpreter (from the boot floppy), as a technician's stick.
 part=@@32256
 make_disk() {
   truncate -s 16M C.IMG
@@ -67,6 +69,14 @@ with open(sys.argv[1], "r+b") as f:
     f.write(mbr)
 PY
   mkfs.fat -F 16 --offset 63 -h 63 -g 16/63 C.IMG $(((32768 - 63) / 2)) > /dev/null
+  dd if=/usr/lib/makebootfat/mbrfat.bin of=C.IMG bs=1 count=428 conv=notrunc status=none
+  dd if="$freedos/freedos-fat16-bootsector.bin" of=C.IMG bs=1 skip=$((0x3E)) seek=$((63 * 512 + 0x3E)) \
+    count=$((0x1FE - 0x3E)) conv=notrunc status=none
+  mcopy -i "$freedos/freedos-boot-1440k.img" ::KERNEL.SYS ::COMMAND.COM .
+  mcopy -i C.IMG$part KERNEL.SYS ::KERNEL.SYS
+  mcopy -i C.IMG$part COMMAND.COM ::COMMAND.COM
+  printf '%s\r\n' 'SWITCHES=/N' 'FILES=20' 'BUFFERS=20' 'SHELL=C:\COMMAND.COM /E:512 /P' > CONFIG.SYS
+  mcopy -i C.IMG$part CONFIG.SYS ::CONFIG.SYS
   mmd -i C.IMG$part ::TOOLS ::CAP1 ::CAP2
   # EXIT.COM: mov al,0; out F4h,al (QEMU's isa-debug-exit); cli; hlt.
   printf '\xb0\x00\xe6\xf4\xfa\xf4\xeb\xfd' > EXIT.COM
@@ -74,15 +84,13 @@ PY
   mcopy -i C.IMG$part "$dos/BOARDCAP.EXE" ::TOOLS/BOARDCAP.EXE
 }
 
-# Drive A: FreeDOS; AUTOEXEC.BAT runs the program at the first start and
-# only the capture at the next ones.
+# AUTOEXEC.BAT; make_autoexec's runs the program at the first start and only
+# the capture at the next ones.
 autoexec() {
-  cp -- "$floppy_src" A.IMG
-  chmod u+w A.IMG
-  printf '%s\r\n' '@ECHO OFF' 'C:' "$@" > AUTOEXEC.BAT
-  mcopy -o -i A.IMG AUTOEXEC.BAT ::AUTOEXEC.BAT
+  printf '%s\r\n' '@ECHO OFF' "$@" > AUTOEXEC.BAT
+  mcopy -o -i C.IMG$part AUTOEXEC.BAT ::AUTOEXEC.BAT
 }
-make_floppy() {
+make_autoexec() {
   autoexec 'IF EXIST C:\CAP1\BOARD.TOM GOTO next' 'C:\TOOLS\BOARDCAP.EXE C:\CAP1' \
     "C:\\TOOLS\\UPDATE.EXE $1" 'C:\EXIT.COM' ':next' 'C:\TOOLS\BOARDCAP.EXE C:\CAP2' 'C:\EXIT.COM'
 }
@@ -101,8 +109,7 @@ make_flash() {
 
 run_qemu() {
   set +e
-  python3 "$here/refbios_qemu.py" --machine "$machine" --flash FLASH.BIN --vars VARS.BIN --floppy A.IMG \
-    --disk C.IMG --work run --timeout 240 "$@"
+  python3 "$here/refbios_qemu.py" --machine "$machine" --flash FLASH.BIN --vars VARS.BIN --disk C.IMG --work run --timeout 240 "$@"
   status=$?
   set -e
 }
@@ -150,7 +157,7 @@ case $test in
   loop | loop_c)
     flag=
     [ "$test" = loop_c ] && flag=/C
-    make_floppy "$flag"
+    make_autoexec "$flag"
     ship "$refbios/REFNEW.BIN"
     run_qemu
     [ "$status" = 0 ] || fail "the run did not end through the exit port (status $status)"
@@ -163,7 +170,7 @@ case $test in
     fi
     flags=0000
     [ "$test" = loop_c ] && flags=0001
-    facility_says "update: request \\NEWFW.EXE, Value 43575, flags $flags" ||
+    facility_says "update: request \\NEWFW.EXE, Value $(($(stat -c %s "$dos/PENNARO.EXE") + 23)), flags $flags" ||
       fail "the facility did not take the request up as stored"
     facility_says "update applied: firmware P2.03 -> P2.10; restarting" || fail "no line of the applied update"
     [ "$(grep -a -c '^Attempting a hard reboot' run/seabios.txt)" = 2 ] && grep -a -q '^=== restarts: 2$' run/screens.txt ||
@@ -180,7 +187,7 @@ case $test in
     # The request stored by the program with a good file; QEMU ends at its
     # restart. Then the file the request names is changed on the disk, and
     # the machine starts again.
-    make_floppy /C
+    make_autoexec /C
     ship "$refbios/REFNEW.BIN"
     run_qemu --no-reboot
     [ "$status" = 0 ] || fail "the first run did not end at the restart (status $status)"
