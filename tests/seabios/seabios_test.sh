@@ -144,7 +144,8 @@ print("no update" if u is None else "applied" if u["applied"] else "refused: " +
 # Every refusal: the line, the old firmware at the next start, the flash
 # untouched, the request gone.
 refused() {
-  facility_says "update refused: $1" || fail "no line \"update refused: $1\""
+  facility_says "update refused: $1" && screens_hold "update refused: $1" ||
+    fail "no line \"update refused: $1\" on the debug port and the screen"
   [ "$(captured 2)" = "PENNARO-QEMU P2.03" ] || fail "the next start ran \"$(captured 2)\", not the old firmware"
   cmp -s FLASH.BIN "$refbios/REFOLD.BIN" || fail "the flash changed"
   request_stored && fail "the request is still stored"
@@ -172,7 +173,10 @@ case $test in
     [ "$test" = loop_c ] && flags=0001
     facility_says "update: request \\NEWFW.EXE, Value $(($(stat -c %s "$dos/PENNARO.EXE") + 23)), flags $flags" ||
       fail "the facility did not take the request up as stored"
-    facility_says "update applied: firmware P2.03 -> P2.10; restarting" || fail "no line of the applied update"
+    facility_says "update applied: firmware P2.03 -> P2.10; restarting" &&
+      screens_hold "update applied: firmware P2.03 -> P2.10; restarting" ||
+      fail "no line of the applied update on the debug port and the screen"
+    screens_hold "Firmware PENNARO-QEMU P2.10, 2017/05/01" || fail "the new firmware did not name itself"
     [ "$(grep -a -c '^Attempting a hard reboot' run/seabios.txt)" = 2 ] && grep -a -q '^=== restarts: 2$' run/screens.txt ||
       fail "not two restarts (the program's and the facility's)"
     [ "$(captured 1)" = "PENNARO-QEMU P2.03" ] || fail "the first start ran \"$(captured 1)\""
