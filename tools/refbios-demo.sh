@@ -9,7 +9,7 @@
 #   tools/refbios-demo.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$1
+build=$(cd "$1" && pwd)   # the test script it runs changes folder
 refbios=$build/tests/seabios/refbios
 freedos=${PENNARO_FREEDOS_DIR:-../shared/freedos}
 for f in "$refbios/REFOLD.BIN" "$refbios/REFNEW.BIN" "$freedos/freedos-boot-1440k.img"; do
