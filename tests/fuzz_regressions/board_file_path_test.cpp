@@ -26,9 +26,9 @@ TEST(BoardFileFinding, BackslashPathIsRefusedByBothReaders) {
     testsupport::writeText(board, "[[memory]]\naddress = 0xE0000\nfile =  \"" + escaped + "\"\n");
     const std::string expected = board + ": memory.file \"" + name +
                                  "\": a path in a board file separates its names with /, not \\";
-    sim::BoardSpec spec;
+    sim::BoardSpec boardSpec;
     std::string simError, packError;
-    EXPECT_FALSE(sim::loadBoardFile(board, spec, simError));
+    EXPECT_FALSE(sim::loadBoardFile(board, boardSpec, simError));
     pack::BoardRecord record;
     EXPECT_FALSE(pack::readBoardRecord(board, record, packError));
     EXPECT_EQ(simError, expected);

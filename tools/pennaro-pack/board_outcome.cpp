@@ -25,9 +25,9 @@ std::string hexByte(unsigned v) {
 }
 
 // How the handler answers a set request; none when it stores the request.
-std::optional<std::string> handlerRefusal(const sim::BoardSpec& spec, bool& storesNothing) {
+std::optional<std::string> handlerRefusal(const sim::BoardSpec& boardSpec, bool& storesNothing) {
   storesNothing = false;
-  switch (spec.smiBehaviour) {
+  switch (boardSpec.smiBehaviour) {
     case sim::SmiBehaviour::Store:
     case sim::SmiBehaviour::BusyOnce:
       return std::nullopt;
@@ -36,28 +36,28 @@ std::optional<std::string> handlerRefusal(const sim::BoardSpec& spec, bool& stor
     case sim::SmiBehaviour::Busy:
       return "smi.handler \"busy\": every request is answered busy (87h); the program asks twice";
     case sim::SmiBehaviour::Status:
-      if (spec.smiStatus == 0) {
+      if (boardSpec.smiStatus == 0) {
         storesNothing = true;
         return "smi.handler \"status\" answers success (00h) without storing the request: the restart finds none";
       }
-      return "smi.handler \"status\" answers " + hexByte(spec.smiStatus) +
-             (spec.smiStatus == BusyStatus ? " (busy) to every request; the program asks twice" : " to every request");
+      return "smi.handler \"status\" answers " + hexByte(boardSpec.smiStatus) +
+             (boardSpec.smiStatus == BusyStatus ? " (busy) to every request; the program asks twice" : " to every request");
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-BoardForecast forecastBoard(const sim::BoardSpec& spec) {
+BoardForecast forecastBoard(const sim::BoardSpec& boardSpec) {
   BoardForecast f;
   // A raw region in the ROM area may hold a root pointer that the program's
   // ascending search meets before the generated one (or the only one).
   bool rawRom = false;
-  for (const sim::RawRegion& r : spec.memory)
+  for (const sim::RawRegion& r : boardSpec.memory)
     rawRom = rawRom || (r.address < RomEnd && uint64_t(r.address) + r.bytes.size() > RomBase);
 
   bool storesNothing = false;
-  std::optional<std::string> refusal = handlerRefusal(spec, storesNothing);
+  std::optional<std::string> refusal = handlerRefusal(boardSpec, storesNothing);
   if (refusal) {
     // Whatever port the program finds, the handler behind it does not store.
     f.stores = false;
@@ -65,22 +65,22 @@ BoardForecast forecastBoard(const sim::BoardSpec& spec) {
   } else if (rawRom) {
     f.notChecked.push_back("the ACPI tables: the [[memory]] regions in E0000h-FFFFFh may hold the root pointer "
                            "the program finds, and with it the SMI command port");
-  } else if (!spec.acpi) {
+  } else if (!boardSpec.acpi) {
     f.stores = false;
     f.serviceDetail = "no ACPI tables ([acpi]): the program finds no root pointer and so no SMI command port";
-  } else if (spec.acpi->smiCmd == 0) {
+  } else if (boardSpec.acpi->smiCmd == 0) {
     f.stores = false;
     f.serviceDetail = "the FADT's SMI_CMD is 0 (acpi.smi_cmd): the program has no port to raise the SMI on";
   } else {
     f.stores = true;
     char port[8];
-    std::snprintf(port, sizeof port, spec.acpi->smiCmd > 0xFF ? "%04Xh" : "%02Xh", spec.acpi->smiCmd);
+    std::snprintf(port, sizeof port, boardSpec.acpi->smiCmd > 0xFF ? "%04Xh" : "%02Xh", boardSpec.acpi->smiCmd);
     f.serviceDetail = std::string("SMI_CMD ") + port +
-                      (spec.smiBehaviour == sim::SmiBehaviour::BusyOnce
+                      (boardSpec.smiBehaviour == sim::SmiBehaviour::BusyOnce
                            ? " from the FADT; the handler answers busy (87h) once, then stores the request"
                            : " from the FADT; the handler stores the request");
   }
-  const sim::DiskFaults& d = spec.disk;
+  const sim::DiskFaults& d = boardSpec.disk;
   const bool diskOpen = d.freeBytes || d.readErrorAt || !d.readOnly.empty();
   if (diskOpen)
     f.notChecked.push_back("the disk's faults ([disk] free_bytes, read_error_at, read_only): whether the program "

@@ -25,6 +25,6 @@ struct BoardForecast {
   std::vector<std::string> notChecked;  // what the forecast leaves open
 };
 
-BoardForecast forecastBoard(const sim::BoardSpec& spec);
+BoardForecast forecastBoard(const sim::BoardSpec& boardSpec);
 
 }  // namespace pack

@@ -23,25 +23,25 @@ void place(std::vector<uint8_t>& rom, uint32_t address, const std::vector<uint8_
 
 }  // namespace
 
-BoardRecord boardRecordOf(const sim::BoardSpec& spec) {
+BoardRecord boardRecordOf(const sim::BoardSpec& boardSpec) {
   std::vector<uint8_t> rom(RomSize, 0xFF);  // erased flash
-  if (spec.firmware) {
+  if (boardSpec.firmware) {
     sim::FirmwareRecord record;
     std::string error;
-    if (sim::buildFirmwareRecord(*spec.firmware, record, error)) {  // the library checked it
+    if (sim::buildFirmwareRecord(*boardSpec.firmware, record, error)) {  // the library checked it
       const uint8_t* p = reinterpret_cast<const uint8_t*>(&record);
-      place(rom, spec.firmware->recordAddress, std::vector<uint8_t>(p, p + sizeof record));
+      place(rom, boardSpec.firmware->recordAddress, std::vector<uint8_t>(p, p + sizeof record));
     }
   }
-  if (spec.acpi) {
-    sim::AcpiLayout l = sim::acpiLayout(*spec.acpi);
-    place(rom, l.rsdp, sim::makeRsdp(l.rsdt, spec.acpi->rsdpRevision));
+  if (boardSpec.acpi) {
+    sim::AcpiLayout l = sim::acpiLayout(*boardSpec.acpi);
+    place(rom, l.rsdp, sim::makeRsdp(l.rsdt, boardSpec.acpi->rsdpRevision));
     place(rom, l.rsdt, sim::makeRsdt({l.fadt}));
-    place(rom, l.fadt, sim::makeFadt(l.facs, l.dsdt, spec.acpi->smiCmd));
+    place(rom, l.fadt, sim::makeFadt(l.facs, l.dsdt, boardSpec.acpi->smiCmd));
     place(rom, l.facs, sim::makeFacs());
     place(rom, l.dsdt, sim::makeDsdt());
   }
-  for (const sim::RawRegion& r : spec.memory) place(rom, r.address, r.bytes);
+  for (const sim::RawRegion& r : boardSpec.memory) place(rom, r.address, r.bytes);
 
   BoardRecord board;
   for (uint32_t at = 0; at + sizeof(BiosInfoRecord) <= RomSize; ++at) {
@@ -52,14 +52,14 @@ BoardRecord boardRecordOf(const sim::BoardSpec& spec) {
     board.address = RomBase + at;
     break;
   }
-  board.forecast = forecastBoard(spec);
+  board.forecast = forecastBoard(boardSpec);
   return board;
 }
 
 bool readBoardRecord(const std::string& path, BoardRecord& board, std::string& error) {
-  sim::BoardSpec spec;
-  if (!sim::loadBoardFile(path, spec, error)) return false;
-  board = boardRecordOf(spec);
+  sim::BoardSpec boardSpec;
+  if (!sim::loadBoardFile(path, boardSpec, error)) return false;
+  board = boardRecordOf(boardSpec);
   return true;
 }
 

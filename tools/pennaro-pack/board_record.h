@@ -30,6 +30,6 @@ struct BoardRecord {
 // one line naming the file and the problem.
 bool readBoardRecord(const std::string& path, BoardRecord& board, std::string& error);
 // The record on a board that the board-file library read, and the forecast.
-BoardRecord boardRecordOf(const sim::BoardSpec& spec);
+BoardRecord boardRecordOf(const sim::BoardSpec& boardSpec);
 
 }  // namespace pack
