@@ -2,6 +2,7 @@
 #include "app/image_name.h"
 
 #include "cstd.h"
+#include "text/chars.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ const char* const DeviceNames[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
 // COM1 to COM9 and LPT1 to LPT9.
 const char* const NumberedDevices[] = {"COM", "LPT"};
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool isNameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
          (c != '\0' && strchr(NameSpecials, c) != nullptr);
@@ -27,7 +26,7 @@ bool isNameCharacter(char c) {
 bool sameName(const char* name, size_t length, const char* text) {
   if (strlen(text) != length) return false;
   for (size_t i = 0; i < length; ++i) {
-    if (upper(name[i]) != text[i]) return false;
+    if (toUpperAscii(name[i]) != text[i]) return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include "app/image_name.h"
 #include "cstd.h"
+#include "text/chars.h"
 
 String openPathOf(String programPath) {
   if (programPath.find(String(":")) == 0) return programPath;
@@ -12,8 +13,7 @@ String openPathOf(String programPath) {
 char driveOf(const String& programPath) {
   const char* p = programPath.text();
   if (p == nullptr || p[0] == '\0' || p[1] != ':') return 0;
-  char letter = p[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  char letter = toUpperAscii(p[0]);
   return letter >= 'A' && letter <= 'Z' ? letter : 0;
 }
 
