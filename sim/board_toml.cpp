@@ -1,8 +1,6 @@
 // Reading a board description from TOML into a BoardSpec.
 #include "sim/board_toml.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include <toml++/toml.h>
 
 #include "sim/board_check.h"
+#include "tools/common/host_folder.h"
 #include "tools/common/input_file.h"
 
 namespace sim {
@@ -73,11 +72,6 @@ const toml::array* arrayOfTables(const toml::table& t, const char* key) {
   return n->as_array();
 }
 
-bool isFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string realPath(const std::string& path) {
   char* real = realpath(path.c_str(), nullptr);
   if (!real) return "";
@@ -89,18 +83,8 @@ std::string realPath(const std::string& path) {
 // The entry of folder whose name is name but for letter case; "" for none
 // or for more than one.
 std::string caseBlindEntry(const std::string& folder, const std::string& name) {
-  std::string found;
-  int matches = 0;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) {
-      if (strcasecmp(e->d_name, name.c_str()) == 0) {
-        found = e->d_name;
-        ++matches;
-      }
-    }
-    closedir(dir);
-  }
-  return matches == 1 ? found : "";
+  std::vector<std::string> found = tool::caseBlindEntries(folder, name);
+  return found.size() == 1 ? found.front() : "";
 }
 
 // The path of a file a board file names under key. Such a name is a path
@@ -363,7 +347,7 @@ bool parseBoardText(const std::string& text, const std::string& baseDir, BoardSp
 
 bool loadBoardFile(const std::string& given, BoardSpec& desc, std::string& error) {
   std::string path = given;
-  if (isFolder(given)) {
+  if (tool::isFolder(given)) {
     std::string entry = caseBlindEntry(given, FolderBoardFile);
     path = given + "/" + (entry.empty() ? FolderBoardFile : entry);
   }

@@ -1,45 +1,18 @@
 // Case-insensitive resolution of DOS paths inside a host folder.
 #include "sim/drive.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cctype>
 #include <vector>
 
+#include "tools/common/host_folder.h"
+
 namespace sim {
 
-std::string findHostEntry(const std::string& dir, const std::function<bool(const std::string&)>& matches) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return "";
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n != "." && n != ".." && matches(n)) {
-      found = n;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
-}
-
-bool isHostDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 namespace {
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
+// The first entry of dir whose name is name but for letter case, or "".
 std::string findEntry(const std::string& dir, const std::string& name) {
-  return findHostEntry(dir, [&](const std::string& n) { return sameName(n, name); });
+  std::vector<std::string> found = tool::caseBlindEntries(dir, name);
+  return found.empty() ? "" : found.front();
 }
 }  // namespace
 
@@ -87,15 +60,13 @@ bool resolveDosPath(const std::string& root, const std::string& dosPath, bool fo
     std::string entry = findEntry(dir, part);
     if (entry.empty()) {
       if (last && forCreate) {
-        std::string upper;
-        for (char c : part) upper += char(std::toupper(static_cast<unsigned char>(c)));
-        hostPath = dir + "/" + upper;
+        hostPath = dir + "/" + tool::upperAscii(part);
         return true;
       }
       dosError = last ? DosFileNotFound : DosPathNotFound;
       return false;
     }
-    if (!last && !isHostDirectory(dir + "/" + entry)) {
+    if (!last && !tool::isFolder(dir + "/" + entry)) {
       dosError = DosPathNotFound;
       return false;
     }

@@ -2,7 +2,6 @@
 // without regard to case, as on DOS.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace sim {
@@ -14,10 +13,6 @@ const int DosPathNotFound = 3;
 // directory) or "C:\..." inside root. With forCreate the last component may
 // be missing; it is then named in upper case, as DOS names new files.
 // False with DosFileNotFound or DosPathNotFound in dosError.
-// The entry of the host folder dir (not "." or "..") that matches, or "".
-std::string findHostEntry(const std::string& dir, const std::function<bool(const std::string&)>& matches);
-bool isHostDirectory(const std::string& path);
-
 bool resolveDosPath(const std::string& root, const std::string& dosPath, bool forCreate,
                     std::string& hostPath, int& dosError);
 

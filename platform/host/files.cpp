@@ -1,17 +1,17 @@
 // Host files: DOS paths on drive C: map into a host folder.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <strings.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/host/host.h"
 #include "platform/platform.h"
+#include "tools/common/host_folder.h"
 
 namespace plat {
 
@@ -44,26 +44,11 @@ void serviceRan() {
   else plat::exitProcess(0);  // DOS's own handler ends the program
 }
 
-std::string upper(const std::string& text) {
-  std::string out;
-  for (char c : text) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// The name in folder that matches name without regard to case, or name in
-// upper case.
+// The first name in folder that matches name without regard to case, or
+// name in upper case.
 std::string matchName(const std::string& folder, const std::string& name) {
-  DIR* dir = opendir(folder.c_str());
-  std::string found = upper(name);
-  if (!dir) return found;
-  while (dirent* e = readdir(dir)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
+  std::vector<std::string> found = tool::caseBlindEntries(folder, name);
+  return found.empty() ? tool::upperAscii(name) : found.front();
 }
 }  // namespace
 
@@ -79,7 +64,7 @@ void setBootDrive(char letter) { boot = letter; }
 namespace {
 // A DOS path of drive C: in one spelling: upper case, "C:" dropped, from the root.
 std::string canonical(const std::string& dosPath) {
-  std::string p = upper(dosPath);
+  std::string p = tool::upperAscii(dosPath);
   if (p.size() >= 2 && p[1] == ':') p = p.substr(2);
   for (char& c : p)
     if (c == '/') c = '\\';
@@ -270,9 +255,7 @@ bool close(File* file) {
 bool remove(const char* path) {
   host::serviceRan();
   if (namesDevice(path)) return false;  // a device is not deleted, nor a directory
-  struct stat st;
-  std::string host = host::hostPathOf(path);
-  if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  if (tool::isFolder(host::hostPathOf(path))) return false;
   if (host::readOnly(path)) return false;
   return std::remove(host::hostPathOf(path).c_str()) == 0;
 }

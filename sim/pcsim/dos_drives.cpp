@@ -1,7 +1,7 @@
 // DOS paths to host files, one folder per drive letter.
 #include "sim/pcsim/dos_drives.h"
 
-#include "sim/drive.h"
+#include "tools/common/host_folder.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -31,8 +31,9 @@ bool insideDrive(const std::string& root, const std::string& path) {
 
 // The entry of dir that DOS sees under the canonical name, or "".
 std::string findEntry(const std::string& dir, const std::string& name) {
-  return sim::findHostEntry(
+  std::vector<std::string> found = tool::folderEntries(
       dir, [&](const std::string& n) { return canonicalComponent(n) == name && n.size() == name.size(); });
+  return found.empty() ? "" : found.front();
 }
 }  // namespace
 
@@ -55,7 +56,7 @@ bool DosDrives::resolve(const std::string& dosPath, bool forCreate, Resolved& ou
   std::string dir = *root;
   for (const std::string& d : out.path.dirs) {
     std::string entry = findEntry(dir, d);
-    if (entry.empty() || !sim::isHostDirectory(dir + "/" + entry)) {
+    if (entry.empty() || !tool::isFolder(dir + "/" + entry)) {
       error = ErrPathNotFound;
       return false;
     }
@@ -71,7 +72,7 @@ bool DosDrives::resolve(const std::string& dosPath, bool forCreate, Resolved& ou
   std::string entry = findEntry(dir, out.path.name);
   out.exists = !entry.empty();
   out.host = dir + "/" + (out.exists ? entry : out.path.name);  // a new file takes the canonical name
-  out.directory = out.exists && sim::isHostDirectory(out.host);
+  out.directory = out.exists && tool::isFolder(out.host);
   out.outside = !insideDrive(*root, out.exists ? out.host : dir);
   if (!out.exists && !forCreate) {
     error = ErrFileNotFound;
