@@ -11,22 +11,13 @@
 #include "cstd.h"
 #include "hw/hw_access.h"
 #include "platform/platform.h"
+#include "text/say.h"
 
 namespace {
 
 const char BoardFileName[] = "BOARD.TOM";  // the name pcsim looks for in a folder
 const char TempFileName[] = "BOARD.TMP";   // the board file until the capture is complete
 const uint8_t SignaturesPerLine = 12;
-
-void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void say(const char* format, ...) {
-  char line[200];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  plat::stdoutLine(line);
-}
 
 [[noreturn]] void fail(const char* message) {
   plat::stdoutLine(message);

@@ -7,31 +7,6 @@
 #include "cstd.h"
 #include "platform/platform.h"
 
-namespace selftest {
-
-bool Group::check(bool ok, const char* what, ...) {
-  ++cases_;
-  if (!ok && failures_++ == 0) {
-    va_list args;
-    va_start(args, what);
-    vsnprintf(first_, sizeof first_, what, args);
-    va_end(args);
-  }
-  return ok;
-}
-
-bool Group::report() {
-  char line[200];
-  if (failures_ == 0)
-    snprintf(line, sizeof line, "%s: ok, %d cases", name_, cases_);
-  else
-    snprintf(line, sizeof line, "%s: FAILED %d of %d: %s", name_, failures_, cases_, first_);
-  plat::stdoutLine(line);
-  return failures_ == 0;
-}
-
-}  // namespace selftest
-
 int main(int argc, char** argv) {
   using namespace selftest;
   bool ok = true;

@@ -1,25 +1,12 @@
-// The DOS self-test: groups of checks that run under a real DOS and report
-// one line each on the standard output.
+// The DOS self-test: groups of checks (selftest::Group) that run under a
+// real DOS and report one line each on the standard output.
 #pragma once
 
 #include <stdint.h>
 
+#include "tests/support/dos/check_group.h"
+
 namespace selftest {
-
-class Group {
- public:
-  explicit Group(const char* name) : name_(name) {}
-  // Counts one case; the first failure is kept for the report.
-  bool check(bool ok, const char* what, ...) __attribute__((format(printf, 3, 4)));
-  // Writes "name: ok, N cases" or "name: FAILED k of N: first failure".
-  bool report();
-
- private:
-  const char* name_;
-  int cases_ = 0;
-  int failures_ = 0;
-  char first_[120] = {};
-};
 
 // Each group runs its cases and reports; true when all of them held.
 bool formatGroup();

@@ -10,21 +10,12 @@
 #include "nvvar/smi_variables.h"
 #include "plant_block.h"
 #include "platform/platform.h"
+#include "text/say.h"
 
 namespace {
 
 const char Usage[] =
     "Usage: PLANT MODEL VERSION DATE MINIMUM   (PLANT KOV-H110M P2.03 2015/11/20 2.05)";
-
-void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void say(const char* format, ...) {
-  char line[160];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  plat::stdoutLine(line);
-}
 
 unsigned long at(size_t offset) { return PlantBase + offset; }
 

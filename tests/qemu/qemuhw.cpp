@@ -13,6 +13,8 @@
 #include "hw/hw_access.h"
 #include "nvvar/smi_variables.h"
 #include "platform/platform.h"
+#include "tests/support/dos/check_group.h"
+#include "text/say.h"
 
 namespace {
 
@@ -43,16 +45,8 @@ const uint32_t ResetCopy = 0xFFFF0;          // and its copy in the F-segment's 
 const uint16_t SmiCommandPort = 0x00B2;      // QEMU's FADT: SMI_CMD
 const uint8_t FarJump = 0xEA;                // the reset vector's JMP FAR
 
-int failures = 0;
 
 unsigned long ul(uint32_t v) { return v; }
-
-void check(bool ok, const char* what, uint32_t value) {
-  char line[120];
-  snprintf(line, sizeof line, "%s: %s (%08lX)", what, ok ? "ok" : "FAILED", ul(value));
-  plat::stdoutLine(line);
-  if (!ok) ++failures;
-}
 
 // A20 on: a write above 1 MB does not reach the same address below it.
 bool a20On(HwAccess& hw) {
@@ -78,6 +72,7 @@ uint32_t readOwnFile(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  selftest::Group g("qemuhw");
   const Machine* m = nullptr;
   for (const Machine& candidate : Machines)
     if (argc == 2 && strcmp(argv[1], candidate.name) == 0) m = &candidate;
@@ -92,74 +87,71 @@ int main(int argc, char** argv) {
 
   // The gate both ways: off through the fast gate, on again the program's
   // way, through the keyboard controller.
-  check(a20On(*hw), "A20 on (port 92h at the start in the value)", fastGate);
+  g.checkLine(a20On(*hw), "A20 on (port 92h at the start in the value)", fastGate);
   hw->outPort8(FastGate, static_cast<uint8_t>(fastGate & ~(FastGateA20 | FastGateReset)));
-  check(!a20On(*hw), "A20 off through port 92h", hw->inPort8(FastGate));
-  check(hw->enableA20() && a20On(*hw), "A20 on again through the keyboard controller", hw->inPort8(FastGate));
+  g.checkLine(!a20On(*hw), "A20 off through port 92h", hw->inPort8(FastGate));
+  g.checkLine(hw->enableA20() && a20On(*hw), "A20 on again through the keyboard controller", hw->inPort8(FastGate));
   for (uint32_t i = 0; i < 256; i += 4) hw->writeMem32(Scratch + i, 0x01010101u * i + 0x00030201u);
   hw->writeMem16(Scratch + 0x81, 0xBEEF);
   hw->writeMem8(Scratch + 0xFF, 0x5A);
   uint8_t block[256];
   hw->readMemBlock(Scratch, block, sizeof block);
-  check(hw->readMem32(Scratch + 4) == 0x04040404u + 0x00030201u && hw->readMem16(Scratch + 0x81) == 0xBEEF &&
-            block[0x80] == 0x81 && block[0x81] == 0xEF && block[0x82] == 0xBE && block[0xFF] == 0x5A,
-        "write and read above 1 MB", hw->readMem32(Scratch + 0x80));
+  g.checkLine(hw->readMem32(Scratch + 4) == 0x04040404u + 0x00030201u && hw->readMem16(Scratch + 0x81) == 0xBEEF &&
+                  block[0x80] == 0x81 && block[0x81] == 0xEF && block[0x82] == 0xBE && block[0xFF] == 0x5A,
+              "write and read above 1 MB", hw->readMem32(Scratch + 0x80));
   uint8_t top[16], copy[16];
   hw->readMemBlock(Top, top, sizeof top);
   hw->readMemBlock(ResetCopy, copy, sizeof copy);
   // The shadow copy's last byte is SeaBIOS's checksum of the F-segment, set
   // after its start; the 15 before it are the reset vector, date and model.
-  check(top[0] == FarJump && memcmp(top, copy, sizeof top - 1) == 0, "read at FFFFFFF0h: the reset vector",
-        hw->readMem32(Top));
+  g.checkLine(top[0] == FarJump && memcmp(top, copy, sizeof top - 1) == 0, "read at FFFFFFF0h: the reset vector",
+              hw->readMem32(Top));
 
   uint32_t id = hw->readConfig32(0, 0, 0, 0);
-  check(id == m->hostBridge && hw->readConfig32(0, 0, 0, 8) >> 8 == HostBridgeClass,
-        "host bridge through CF8h", id);
+  g.checkLine(id == m->hostBridge && hw->readConfig32(0, 0, 0, 8) >> 8 == HostBridgeClass,
+              "host bridge through CF8h", id);
   uint16_t found = hw->findDeviceById(m->isaBridge);
-  check(found == m->isaPacked && (hw->readConfig8(found, 0x0E) & MultiFunction) != 0,
-        "ISA bridge found, multi-function (header type at CFEh)", found);
+  g.checkLine(found == m->isaPacked && (hw->readConfig8(found, 0x0E) & MultiFunction) != 0,
+              "ISA bridge found, multi-function (header type at CFEh)", found);
   if (m->windowRegister != 0) {
     uint32_t bar = hw->readConfig32(0, 0, 0, m->windowRegister);
     uint32_t base = bar & WindowBaseMask;
-    check((bar & WindowEnable) != 0 && hw->readMem32(base) == id, "window at the base the chipset names", bar);
+    g.checkLine((bar & WindowEnable) != 0 && hw->readMem32(base) == id, "window at the base the chipset names", bar);
     // The discovery tries B2000000h and up; SeaBIOS puts the window at
     // B0000000h, so the program does not find it and stays with CF8h.
-    check(hw->mmConfigFound == (base > 0xB0000000u ? 1 : 0), "window discovery as the candidates allow",
-          hw->mmConfigBase);
+    g.checkLine(hw->mmConfigFound == (base > 0xB0000000u ? 1 : 0), "window discovery as the candidates allow",
+                hw->mmConfigBase);
   } else {
-    check(hw->mmConfigFound == 0 && hw->mmConfigBase == HwAccess::NoMmConfigBase, "no window discovered",
-          hw->mmConfigBase);
+    g.checkLine(hw->mmConfigFound == 0 && hw->mmConfigBase == HwAccess::NoMmConfigBase, "no window discovered",
+                hw->mmConfigBase);
   }
-  check(hw->waitRefreshToggles(4), "refresh wait", 4);
+  g.checkLine(hw->waitRefreshToggles(4), "refresh wait", 4);
 
   AcpiTables* acpi = new AcpiTables();
   uint32_t rsdt = 0, rsdtLength = 0;
   bool rsdtFound = acpi->findTable("RSDT", rsdt, rsdtLength);
   AcpiTableEntry* root = acpi->found ? static_cast<AcpiTableEntry*>(acpi->entries->at(0)) : nullptr;
-  check(root != nullptr && root->address >= 0xE0000 && root->address < 0x100000 && root->address % 16 == 0,
-        "root pointer in the ROM area", root != nullptr ? root->address : 0);
-  check(rsdtFound && rsdt >= 0x100000 && hw->readMem32(rsdt) == 0x54445352,  // "RSDT"
-        "RSDT above 1 MB, read flat", rsdt);
+  g.checkLine(root != nullptr && root->address >= 0xE0000 && root->address < 0x100000 && root->address % 16 == 0,
+              "root pointer in the ROM area", root != nullptr ? root->address : 0);
+  g.checkLine(rsdtFound && rsdt >= 0x100000 && hw->readMem32(rsdt) == 0x54445352,  // "RSDT"
+              "RSDT above 1 MB, read flat", rsdt);
   uint32_t fadt = 0, fadtLength = 0;
   if (root != nullptr && acpi->findTable("FACP", fadt, fadtLength)) {
-    char line[120];
-    snprintf(line, sizeof line, "ACPI as SeaBIOS placed it: root pointer revision %u, FADT at %08lXh, revision %u, "
-             "%lu bytes, ACPI_ENABLE %02Xh", hw->readMem8(root->address + 15), ul(fadt),
-             hw->readMem8(fadt + 8), ul(fadtLength), hw->readMem8(fadt + 52));
-    plat::stdoutLine(line);
+    say("ACPI as SeaBIOS placed it: root pointer revision %u, FADT at %08lXh, revision %u, %lu bytes, "
+        "ACPI_ENABLE %02Xh", hw->readMem8(root->address + 15), ul(fadt), hw->readMem8(fadt + 8), ul(fadtLength),
+        hw->readMem8(fadt + 52));
   }
   delete acpi;
 
   uint32_t bytes = readOwnFile(argv[0] + 2);  // without the drive
-  check(bytes > 0 && a20On(*hw), "A20 still on after DOS file reads", bytes);
+  g.checkLine(bytes > 0 && a20On(*hw), "A20 still on after DOS file reads", bytes);
 
   SmiVariables* smi = new SmiVariables();
-  check(smi->smiCmdPort == SmiCommandPort, "FADT SMI_CMD", smi->smiCmdPort);
+  g.checkLine(smi->smiCmdPort == SmiCommandPort, "FADT SMI_CMD", smi->smiCmdPort);
   delete smi;
   BiosInfo* info = new BiosInfo();
-  check(info->found == 1, "firmware record found", info->found);
+  g.checkLine(info->found == 1, "firmware record found", info->found);
   delete info;
 
-  plat::stdoutLine(failures ? "qemuhw: FAILED" : "qemuhw: all checks passed");
-  return failures ? 1 : 0;
+  return g.conclude() ? 0 : 1;
 }

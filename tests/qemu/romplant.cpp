@@ -14,6 +14,8 @@
 #include "hw/hw_access.h"
 #include "platform/platform.h"
 #include "tests/dosrun/plant_block.h"
+#include "tests/support/dos/check_group.h"
+#include "text/say.h"
 
 namespace {
 
@@ -37,23 +39,6 @@ const uint32_t FSegmentBytes = 0x10000;
 const uint32_t Paragraph = 16;
 const uint32_t LeastRoom = 256;     // a run of zeros shorter than this may be a variable
 const uint8_t Probe = 0xA5;
-
-int failures = 0;
-
-void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void say(const char* format, ...) {
-  char line[160];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  plat::stdoutLine(line);
-}
-
-void check(bool ok, const char* what) {
-  say("%s: %s", what, ok ? "ok" : "FAILED");
-  if (!ok) ++failures;
-}
 
 // The longest run of zero bytes in the F-segment that starts on a paragraph.
 uint32_t findRoom(HwAccess& hw, uint32_t& length) {
@@ -103,6 +88,7 @@ int main(int argc, char** argv) {
   static BiosInfoRecord record;
   buildPlantRecord(fields, "QEMU ", &record);
 
+  selftest::Group g("romplant");
   HwAccess* hw = new HwAccess();  // A20 on and FS flat, as the update program has them
   hwAccessSlot = hw;
   uint32_t id = hw->readConfig32(0, 0, 0, 0);
@@ -123,10 +109,10 @@ int main(int argc, char** argv) {
   say("room in the F-segment: %lu zero bytes at %05lXh; the record goes to %05lXh", ul(room), ul(start),
       ul(place));
   if (room < LeastRoom) {
-    check(false, "room for the record");
+    g.checkLine(false, "room for the record");
     return 1;
   }
-  check(!writeSticks(*hw, place), "a write before opening is dropped");
+  g.checkLine(!writeSticks(*hw, place), "a write before opening is dropped");
 
   hw->writeConfig8(0, 0, 0, bridge->pam0, static_cast<uint8_t>((pam & ~PamHighField) | PamReadWrite));
   uint8_t opened = hw->readConfig8(0, 0, 0, bridge->pam0);
@@ -136,15 +122,15 @@ int main(int argc, char** argv) {
   hw->writeConfig8(0, 0, 0, bridge->pam0, pam);
   uint8_t closed = hw->readConfig8(0, 0, 0, bridge->pam0);
   say("PAM0 %02Xh -> %02Xh -> %02Xh", pam, opened, closed);
-  check(memcmp(&back, &record, sizeof record) == 0, "the record written while open");
-  check(closed == pam, "PAM0 as it was");
-  check(!writeSticks(*hw, place), "a write after closing is dropped");
+  g.checkLine(memcmp(&back, &record, sizeof record) == 0, "the record written while open");
+  g.checkLine(closed == pam, "PAM0 as it was");
+  g.checkLine(!writeSticks(*hw, place), "a write after closing is dropped");
 
   BiosInfo* info = new BiosInfo();
   bool found = info->found == 1 && memcmp(&info->record, &record, sizeof record) == 0;
   say("$CN1368$ %05lXh: %s %s %s, minimum %u.%02u", ul(place), info->model.text(), info->biosVersion.text(),
       info->biosDate.text(), info->minMajor, info->minMinor);
-  check(found, "the update program's record search finds it");
+  g.checkLine(found, "the update program's record search finds it");
   delete info;
-  return failures == 0 ? 0 : 1;
+  return g.passed() ? 0 : 1;
 }

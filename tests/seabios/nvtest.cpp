@@ -10,6 +10,7 @@
 #include "nvvar/smi_variable_block.h"
 #include "nvvar/smi_variables.h"
 #include "platform/platform.h"
+#include "tests/support/dos/check_group.h"
 
 namespace {
 
@@ -20,15 +21,8 @@ const uint32_t Smram = 0xA0000;
 const uint32_t StoreBytes = 4096;
 const uint16_t FillBytes = 900;
 
-int failures = 0;
 SmiVariables* service = nullptr;
 
-void check(bool ok, const char* what, unsigned value) {
-  char line[120];
-  snprintf(line, sizeof line, "%s: %s (%02X)", what, ok ? "ok" : "FAILED", value);
-  plat::stdoutLine(line);
-  if (!ok) ++failures;
-}
 
 // The handler's status for a request through the program's own service.
 uint8_t request(uint16_t code, const char* name, uint32_t* attributes, uint32_t* size, void* data) {
@@ -75,40 +69,41 @@ uint32_t wideName(const char* name) {
 }  // namespace
 
 int main() {
+  selftest::Group g("nvtest", 2);  // a status byte in each line
   SmiVariables smi;
   service = &smi;
-  check(smi.smiCmdPort != 0, "SMI command port from the FADT", smi.smiCmdPort);
+  g.checkLine(smi.smiCmdPort != 0, "SMI command port from the FADT", smi.smiCmdPort);
   char text[64];
   static char big[StoreBytes + 16];
 
   // Get after set; a replacement; a get that does not fit; a missing name.
-  check(setText("PnrTest", "first value") == Success, "set PnrTest", 0);
-  check(setText("PnrTest", "second value") == Success, "set PnrTest again", 0);
+  g.checkLine(setText("PnrTest", "first value") == Success, "set PnrTest", 0);
+  g.checkLine(setText("PnrTest", "second value") == Success, "set PnrTest again", 0);
   uint32_t attributes = 0, size = sizeof text;
   uint8_t s = request(SmiVariables::GetCode, "PnrTest", &attributes, &size, text);
-  check(s == Success && size == 12 && attributes == 7 && memcmp(text, "second value", 12) == 0,
-        "get returns the bytes, size 12 and attributes 7", s);
+  g.checkLine(s == Success && size == 12 && attributes == 7 && memcmp(text, "second value", 12) == 0,
+              "get returns the bytes, size 12 and attributes 7", s);
   size = 4;
   uint16_t status = SmiVariables::GetCode;
   s = smi.callSmi("PnrTest", TestGuid, nullptr, &size, text, status) ? 0 : uint8_t(status >> 8);
-  check(s == TooSmall, "get into 4 bytes: buffer too small", s);
-  check(getText("PnrNone", text, sizeof text) == NotFound, "get of a name never set: not found", NotFound);
+  g.checkLine(s == TooSmall, "get into 4 bytes: buffer too small", s);
+  g.checkLine(getText("PnrNone", text, sizeof text) == NotFound, "get of a name never set: not found", NotFound);
 
   // Malformed blocks: each answered 82h, nothing stored or changed.
   uint32_t data = plat::linearAddress(big);
   memcpy(big, "changed", 7);
-  check(rawStatus(SmiVariables::SetCode, Smram, 7, data, 0) == Invalid, "name at A0000h", Invalid);
-  check(rawStatus(SmiVariables::SetCode, wideName("PnrTest"), 7, Smram - 4, 0) == Invalid,
-        "data crossing A0000h", Invalid);
-  check(rawStatus(SmiVariables::SetCode, wideName("PnrTest"), StoreBytes, data, 0) == Invalid,
-        "a set larger than the store", Invalid);
-  check(rawStatus(SmiVariables::SetCode, wideName("PnrTest"), 7, data, 4) == Invalid,
-        "ESI not the block's command word", Invalid);
+  g.checkLine(rawStatus(SmiVariables::SetCode, Smram, 7, data, 0) == Invalid, "name at A0000h", Invalid);
+  g.checkLine(rawStatus(SmiVariables::SetCode, wideName("PnrTest"), 7, Smram - 4, 0) == Invalid,
+              "data crossing A0000h", Invalid);
+  g.checkLine(rawStatus(SmiVariables::SetCode, wideName("PnrTest"), StoreBytes, data, 0) == Invalid,
+              "a set larger than the store", Invalid);
+  g.checkLine(rawStatus(SmiVariables::SetCode, wideName("PnrTest"), 7, data, 4) == Invalid,
+              "ESI not the block's command word", Invalid);
   for (uint16_t i = 0; i < 80; ++i) utf16Name[i] = 'A';
-  check(rawStatus(SmiVariables::SetCode, plat::linearAddress(utf16Name), 7, data, 0) == Invalid,
-        "a name without its end", Invalid);
+  g.checkLine(rawStatus(SmiVariables::SetCode, plat::linearAddress(utf16Name), 7, data, 0) == Invalid,
+              "a name without its end", Invalid);
   s = getText("PnrTest", text, sizeof text);
-  check(s == Success && strcmp(text, "second value") == 0, "PnrTest unchanged after them", s);
+  g.checkLine(s == Success && strcmp(text, "second value") == 0, "PnrTest unchanged after them", s);
 
   // Fill the store: 89h at last, the earlier variables intact, the one
   // refused not stored; removing them makes room again.
@@ -122,11 +117,11 @@ int main() {
     last = setText(name, big);
     if (last == Success) ++stored;
   }
-  check(last == Full && stored >= 3, "the store fills up: store full", last);
+  g.checkLine(last == Full && stored >= 3, "the store fills up: store full", last);
   snprintf(name, sizeof name, "PnrFill%d", stored);
-  check(getText(name, text, sizeof text) == NotFound, "the refused variable is not stored", NotFound);
+  g.checkLine(getText(name, text, sizeof text) == NotFound, "the refused variable is not stored", NotFound);
   s = getText("PnrTest", text, sizeof text);
-  check(s == Success && strcmp(text, "second value") == 0, "PnrTest intact in a full store", s);
+  g.checkLine(s == Success && strcmp(text, "second value") == 0, "PnrTest intact in a full store", s);
   bool removed = true;
   for (int i = 0; i < stored; ++i) {
     snprintf(name, sizeof name, "PnrFill%d", i);
@@ -134,9 +129,8 @@ int main() {
     size = 0;
     removed = removed && request(SmiVariables::SetCode, name, &attributes, &size, big) == Success;
   }
-  check(removed, "a set of size 0 removes each", 0);
-  check(setText("PnrFill0", big) == Success, "room again after the removal", 0);
+  g.checkLine(removed, "a set of size 0 removes each", 0);
+  g.checkLine(setText("PnrFill0", big) == Success, "room again after the removal", 0);
 
-  plat::stdoutLine(failures ? "nvtest: FAILED" : "nvtest: all checks passed");
-  return failures ? 1 : 0;
+  return g.conclude() ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "cstd.h"
 #include "hw/hw_access.h"
 #include "platform/platform.h"
+#include "tests/support/dos/check_group.h"
 
 namespace {
 
@@ -16,15 +17,6 @@ const uint16_t SataPacked = 0x00FA;     // bus 0, device 1Fh, function 2
 const uint32_t SataId = 0x27C18086;     // device 27C1h, vendor 8086h
 const uint32_t NbCfg = 0xC001001F;      // AMD northbridge configuration
 const uint32_t EnableCf8ExtCfg = 1u << 14;  // its bit 46 in the high half
-
-int failures = 0;
-
-void check(bool ok, const char* what, uint32_t value) {
-  char line[100];
-  snprintf(line, sizeof line, "%s: %s (%08lX)", what, ok ? "ok" : "FAILED", static_cast<unsigned long>(value));
-  plat::stdoutLine(line);
-  if (!ok) ++failures;
-}
 
 bool amdFamily10h(HwAccess& hw) {
   CpuRegisters r = {0, 0, 0, 0};
@@ -39,38 +31,38 @@ bool amdFamily10h(HwAccess& hw) {
 }  // namespace
 
 int main(int, char**) {
+  selftest::Group g("hwcheck");
   HwAccess* hw = new (std::nothrow) HwAccess;
   if (!hw) return 1;
   hwAccessSlot = hw;
-  check(hw->state == FlatMemoryState::Open, "real mode: big real mode set up", 0);
+  g.checkLine(hw->state == FlatMemoryState::Open, "real mode: big real mode set up", 0);
   if (hw->state != FlatMemoryState::Open) return 1;
 
-  check(hw->readMem32(High) == 0x44332211 && hw->readMem16(High + 1) == 0x3322, "read above 1 MB",
-        hw->readMem32(High));
+  g.checkLine(hw->readMem32(High) == 0x44332211 && hw->readMem16(High + 1) == 0x3322, "read above 1 MB",
+            hw->readMem32(High));
   uint8_t top[16];
   hw->readMemBlock(Top, top, sizeof top);
-  check(hw->readMem32(Top) == 0xF3F2F1F0 && top[15] == 0xFF, "read at FFFFFFF0h", hw->readMem32(Top));
+  g.checkLine(hw->readMem32(Top) == 0xF3F2F1F0 && top[15] == 0xFF, "read at FFFFFFF0h", hw->readMem32(Top));
   uint32_t at = hw->searchMemFirst(High, 0x400, "$PENNARO");
-  check(at == High + 253, "search across a chunk boundary", at);
+  g.checkLine(at == High + 253, "search across a chunk boundary", at);
   at = hw->searchMemNth(0xE0000, 0x20000, 0, "$CN1368$", 8);
-  check(at != HwAccess::NotFound, "firmware record found", at);
+  g.checkLine(at != HwAccess::NotFound, "firmware record found", at);
 
-  check(hw->mmConfigFound == 1 && hw->readMmConfig32(0, 0, 0, 0) == hw->readConfig32(0, 0, 0, 0),
-        "window discovered", hw->mmConfigBase);
-  check(hw->readConfig8(0, 0x1F, 0, 0x0E) == 0x80, "header type byte at CFEh", hw->readConfig8(0, 0x1F, 0, 0x0E));
+  g.checkLine(hw->mmConfigFound == 1 && hw->readMmConfig32(0, 0, 0, 0) == hw->readConfig32(0, 0, 0, 0),
+            "window discovered", hw->mmConfigBase);
+  g.checkLine(hw->readConfig8(0, 0x1F, 0, 0x0E) == 0x80, "header type byte at CFEh", hw->readConfig8(0, 0x1F, 0, 0x0E));
   uint16_t found = hw->findDeviceById(SataId);
-  check(found == SataPacked && hw->findDeviceByClass(0x0106FF) == SataPacked, "device search", found);
+  g.checkLine(found == SataPacked && hw->findDeviceByClass(0x0106FF) == SataPacked, "device search", found);
   hw->writeConfig32(0, 0, 0, 0x40, 0x44332211);
   hw->writeMmConfig8(0, 0, 0, 0x41, 0x5A);
-  check(hw->readConfig32(0, 0, 0, 0x40) == 0x44335A11, "window byte write keeps neighbours",
-        hw->readConfig32(0, 0, 0, 0x40));
-  check(hw->waitRefreshToggles(4), "refresh wait", 4);
+  g.checkLine(hw->readConfig32(0, 0, 0, 0x40) == 0x44335A11, "window byte write keeps neighbours",
+            hw->readConfig32(0, 0, 0, 0x40));
+  g.checkLine(hw->waitRefreshToggles(4), "refresh wait", 4);
 
   if (amdFamily10h(*hw)) {
     CpuRegisters r = {0, 0, NbCfg, 0};
     hw->readMsr(r);
-    check((r.edx & EnableCf8ExtCfg) != 0 && r.ecx == NbCfg, "NB_CFG bit 46 set", r.edx);
+    g.checkLine((r.edx & EnableCf8ExtCfg) != 0 && r.ecx == NbCfg, "NB_CFG bit 46 set", r.edx);
   }
-  plat::stdoutLine(failures ? "hwcheck: FAILED" : "hwcheck: all checks passed");
-  return failures ? 1 : 0;
+  return g.conclude() ? 0 : 1;
 }
