@@ -5,12 +5,8 @@
 # (free bytes of the DOS data area). --defsym NOA20=1 leaves A20 off, NOFLAT=1 skips the
 # switch, DOSREAD=1 reads 4 bytes of DATA.TXT through DOS between the switch
 # and the flat reads.
-        .code16
         .include "macros.inc"
-        .text
-        .globl _start
-_start:
-        SETUP_DS
+        START
 .ifndef NOA20
         call kbc_wait
         movb $0xD1, %al
@@ -74,12 +70,6 @@ kbc_wait:                                  # at most 65536 status reads
         loopnz 1b
         ret
 
-        .balign 8
-gdt:    .quad 0
-        .quad 0x00009A000000FFFF           # code: base 0, 64 KB
-        .quad 0x00CF92000000FFFF           # data: base 0, 4 GB
-gdtr:   .word 23
-        .long 0
 dosfile: .asciz "DATA.TXT"
 dosbuf: .long 0
         .include "lib.inc"

@@ -2,12 +2,8 @@
 # folder and with any extension, NUL, the printer (a critical error, then
 # the answer from the keyboard) and CLOCK$. Each step writes one line, bit
 # 16 the carry flag and AX the result.
-        .code16
         .include "macros.inc"
-        .text
-        .globl _start
-_start:
-        SETUP_DS
+        START
         movw $con, %dx                   # 1 open TOOLS\CON.TXT: the console
         movw $0x3D01, %ax
         int $0x21
@@ -67,17 +63,6 @@ _start:
         movl buf, %eax
         call print_hex
         EXIT 0
-
-result:                                  # prints CF:AX, keeps AX
-        pushl %eax
-        pushfw
-        movzwl %ax, %eax
-        popfw
-        jnc 1f
-        orl $0x10000, %eax
-1:      call print_hex
-        popl %eax
-        ret
 
 con:    .asciz "TOOLS\\con.txt"
 nul:    .asciz "NUL.DAT"

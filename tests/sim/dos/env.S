@@ -1,12 +1,8 @@
 # What DOS hands the program: the command tail at PSP:80h and, behind the
 # environment's double NUL and the word 1, the program's full path.
-        .code16
         .include "macros.inc"
-        .text
-        .globl _start
-_start:
+        START
         movw %es, %bp
-        SETUP_DS
         movzbw %es:0x80, %cx             # the tail, as stored
         movw $0x81, %dx
         pushw %ds

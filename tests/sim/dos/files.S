@@ -1,12 +1,8 @@
 # DOS file and memory services with their errors. Each step writes one
 # line: bit 16 the carry flag, bits 15..0 AX (DX:AX for a seek).
-        .code16
         .include "macros.inc"
-        .text
-        .globl _start
-_start:
+        START
         movw %es, %bp                    # the PSP
-        SETUP_DS
         movw $out, %dx                   # 1 create OUT.TXT
         xorw %cx, %cx
         movb $0x3C, %ah
@@ -97,16 +93,6 @@ _start:
         call result
         EXIT 0
 
-result:                                  # prints CF:AX, keeps AX
-        pushl %eax
-        pushfw
-        movzwl %ax, %eax
-        popfw
-        jnc 1f
-        orl $0x10000, %eax
-1:      call print_hex
-        popl %eax
-        ret
 resultcf:                                # success leaves AX undefined: CF alone, or CF:AX on failure
         jc result
         pushl %eax

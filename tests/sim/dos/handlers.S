@@ -4,12 +4,8 @@
 #   ABORT=1       the INT 24h handler answers Abort at once
 #   RETF_STC=1    the INT 23h handler returns with RETF and the carry set
 #   RETF_CLC=1    ... with RETF and the carry clear
-        .code16
         .include "macros.inc"
-        .text
-        .globl _start
-_start:
-        SETUP_DS
+        START
         movw $0x2524, %ax                # INT 24h: crit
         movw $crit, %dx
         int $0x21
@@ -100,17 +96,6 @@ brk:
         iret
 .endif
 .endif
-
-result:                                  # prints CF:AX, keeps AX
-        pushl %eax
-        pushfw
-        movzwl %ax, %eax
-        popfw
-        jnc 1f
-        orl $0x10000, %eax
-1:      call print_hex
-        popl %eax
-        ret
 
 bad:     .asciz "BAD.TXT"
 good:    .asciz "GOOD.TXT"

@@ -3,12 +3,8 @@
 # position, and the console put on handle 1 for a while (as a program does
 # around a child whose output must reach the screen) and taken off again.
 # Each step writes one line, bit 16 the carry flag and AX (or DX) the result.
-        .code16
         .include "macros.inc"
-        .text
-        .globl _start
-_start:
-        SETUP_DS
+        START
         movb $0x19, %ah                  # 1 current drive: AL, 0 for A:
         int $0x21
         movzbw %al, %ax
@@ -93,17 +89,6 @@ _start:
         movw %dx, %ax
         call result
         EXIT 0
-
-result:                                  # prints CF:AX, keeps AX
-        pushl %eax
-        pushfw
-        movzwl %ax, %eax
-        popfw
-        jnc 1f
-        orl $0x10000, %eax
-1:      call print_hex
-        popl %eax
-        ret
 
 file:   .asciz "FILE.TXT"
 con:    .asciz "CON"

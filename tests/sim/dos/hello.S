@@ -1,11 +1,7 @@
 # Console and standard output: AH=09h, INT 10h character with attribute,
 # cursor, teletype; ends with exit code 7.
-        .code16
-        .text
-        .globl _start
-_start:
-        movw %cs, %ax
-        movw %ax, %ds
+        .include "macros.inc"
+        START
         movw $hello, %dx
         movb $0x09, %ah
         int $0x21

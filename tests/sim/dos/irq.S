@@ -7,12 +7,8 @@
 # switch, the BIOS tick count's growth, INT 1Ch calls after HLT.
 # --defsym STI_IN_PM=1 enables interrupts inside the protected-mode window:
 # a PC would take the tick through the real-mode table as if it were an IDT.
-        .code16
         .include "macros.inc"
-        .text
-        .globl _start
-_start:
-        SETUP_DS
+        START
         xorw %ax, %ax
         movw %ax, %es
         movw $hook1c, %es:0x70           # INT 1Ch: our counter
@@ -56,10 +52,4 @@ hook1c: incw %cs:count
 
 count:  .word 0
 ticks:  .long 0
-        .balign 8
-gdt:    .quad 0
-        .quad 0x00009A000000FFFF         # code: base 0, 64 KB
-        .quad 0x00CF92000000FFFF         # data: base 0, 4 GB
-gdtr:   .word 23
-        .long 0
         .include "lib.inc"

@@ -1,11 +1,7 @@
 # INT 16h: peek, read, store a keystroke and read it back (it comes before
 # the keys still typed), then one read more than there are keys.
-        .code16
         .include "macros.inc"
-        .text
-        .globl _start
-_start:
-        SETUP_DS
+        START
         movb $0x01, %ah                  # peek: ZF clear, AX the key
         int $0x16
         pushfw

@@ -1,11 +1,7 @@
 # Model-specific registers and CPUID as the board answers them: NB_CFG read,
 # bit 46 set by read-modify-write, read again; the CPUID vendor and family.
-        .code16
         .include "macros.inc"
-        .text
-        .globl _start
-_start:
-        SETUP_DS
+        START
         movl $0xC001001F, %ecx
         rdmsr
         pushl %eax

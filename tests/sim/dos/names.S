@@ -3,12 +3,8 @@
 # bit 16 the carry flag and AX the error on failure; a successful open reads
 # up to 4 bytes and writes them instead (as a little-endian number), a
 # successful create writes 0 and closes the file.
-        .code16
         .include "macros.inc"
-        .text
-        .globl _start
-_start:
-        SETUP_DS
+        START
         movw $table, %si
 next:   movb (%si), %ah                  # function; 0 ends the table
         testb %ah, %ah

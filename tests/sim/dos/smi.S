@@ -2,12 +2,8 @@
 # KovLumUtility (an update request for \SHIP.EXE, image at 300h), the
 # command interpreter's "pause", the reset flag and the jump to the reset
 # entry. Writes the SMI status byte and the EXEC results.
-        .code16
         .include "macros.inc"
-        .text
-        .globl _start
-_start:
-        SETUP_DS
+        START
         movw $name, %bx
         call linear_dsbx
         movl %eax, blk + 16

@@ -4,12 +4,8 @@
 # DOS's buffers flushed (AH=0Dh), D.TXT closed and the cache asked to write
 # back (INT 2Fh AX=4A10h BX=0001h), B.TXT (which held "old!") only closed,
 # E.TXT committed.
-        .code16
         .include "macros.inc"
-        .text
-        .globl _start
-_start:
-        SETUP_DS
+        START
         movw $0x4A10, %ax                # 1 the cache's installation check
         xorw %bx, %bx
         int $0x2F
