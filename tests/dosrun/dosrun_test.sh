@@ -66,6 +66,13 @@ set_image_name() {
 set_image_name "$work/UPDATE.EXE" "$name"
 
 cp "$work/UPDATE.EXE" "$c/TOOLS/"
+# Drive D: with another shipped file at D:\TOOLS\UPDATE.EXE (image OTHERFW).
+make_drive_d() {
+  drive_d=$work/d
+  mkdir -p "$drive_d/TOOLS"
+  cp "$c/TOOLS/UPDATE.EXE" "$drive_d/TOOLS/UPDATE.EXE"
+  set_image_name "$drive_d/TOOLS/UPDATE.EXE" OTHERFW
+}
 cp "$dos/PLANT.EXE" "$dos/SCRDUMP.EXE" "$c/"
 run=UPDATE.EXE
 refusal=()  # the standard output of a run that is refused
@@ -87,10 +94,7 @@ case $test in
   other_drive)
     option=/X
     # Drive D: holds another shipped file at the same path, and is current.
-    drive_d=$work/d
-    mkdir -p "$drive_d/TOOLS"
-    cp "$c/TOOLS/UPDATE.EXE" "$drive_d/TOOLS/UPDATE.EXE"
-    set_image_name "$drive_d/TOOLS/UPDATE.EXE" OTHERFW
+    make_drive_d
     run="D:
 C:\\TOOLS\\UPDATE.EXE"
     # Refused before the program's file is opened.
@@ -100,10 +104,7 @@ C:\\TOOLS\\UPDATE.EXE"
     option=/X
     # The program lies on D: and D: is current, but DOS says the machine
     # started from C:, where the firmware would read C:\TOOLS\UPDATE.EXE.
-    drive_d=$work/d
-    mkdir -p "$drive_d/TOOLS"
-    cp "$c/TOOLS/UPDATE.EXE" "$drive_d/TOOLS/UPDATE.EXE"
-    set_image_name "$drive_d/TOOLS/UPDATE.EXE" OTHERFW
+    make_drive_d
     run="D:
 D:\\TOOLS\\UPDATE.EXE"
     # Refused before any file is read or written.
