@@ -24,7 +24,7 @@ done
 # runs from a fixed seed: the same tree, the same result.
 bash tools/fuzz.sh --check || failed+=("fuzz targets (tools/fuzz.sh --check)")
 
-# Every test of both builds: unit tests, pcsim, DOSBox and QEMU runs. Last, so its
+# Every test of both builds: unit tests, pcsim, DOSBox and FreeDOS runs. Last, so its
 # summary closes the output.
 ctest --test-dir build --output-on-failure -j2 || failed+=("ctest")
 

@@ -31,6 +31,12 @@
 #                  the lines and exit code FreeDOS showed
 #   repeat         the same disk booted twice: the disk, the screen and the
 #                  program's SMI the same to the byte
+#   hw             under MOVEREAD.EXE (DOS reads through the BIOS block
+#                  move): ROMPLANT.EXE's lines, the record in the F-segment
+#                  room SeaBIOS left free, and every QEMUHW.EXE check
+#   moved_reads    the update from C:\TOOLS with /C under MOVEREAD.EXE: the
+#                  same lines, copy and SMI as without it, the file's bytes
+#                  delivered by the block move
 set -euo pipefail
 test=$1
 machine=$2
@@ -152,6 +158,16 @@ copy_is_identical() {
   c_file ABCDEFGH.EXE "$work/copy.exe" || fail "no copy C:\\ABCDEFGH.EXE"
   cmp "$work/copy.exe" "$work/UPDATE.EXE" || fail "the copy differs from the shipped file"
   echo "copy: C:\\ABCDEFGH.EXE, $(stat -c %s "$work/copy.exe") bytes, identical to the shipped file"
+}
+# MOVEREAD.EXE /S's report (a file) names at least the given bytes moved
+# out and back, and no move failed.
+moved_bytes() {
+  local bytes failed
+  read -r bytes failed < <(sed -n \
+    's/^moveread: [0-9]* reads, \([0-9]*\) bytes moved out and back, \([0-9]*\) failed$/\1 \2/p' "$1")
+  [ -n "$bytes" ] || fail "no report from MOVEREAD.EXE /S"
+  (( bytes >= $2 )) || fail "only $bytes bytes went through the block move, not $2"
+  [ "$failed" = 0 ] || fail "$failed block moves failed"
 }
 # The shipped file with another name for the copy (up to 8 characters, NUL
 # padded), written into its Place_Offset record as a careless packer would.
@@ -450,6 +466,83 @@ PY
     # SeaBIOS's own SMIs: the same number on pc; on q35 the AHCI calls' vary.
     echo "SMIs through B2h: $(wc -l < "$work/first/smis.txt") and $(wc -l < "$work/run/smis.txt")"
     echo "the disk ($(sha256sum < "$work/c.img" | cut -c1-16)...), the screen and the set request repeat to the byte"
+    ;;
+
+  hw)
+    # MOVEREAD.EXE first, so that every DOS read behind it arrives through
+    # the BIOS block move; each program's lines and exit code into a file.
+    plant=
+    cp -- "$dos/MOVEREAD.EXE" "$dos/ROMPLANT.EXE" "$dos/QEMUHW.EXE" "$work/tree/"
+    autoexec 'C:\MOVEREAD.EXE > C:\MOVE.TXT' "C:\ROMPLANT.EXE $record > C:\PLANT.TXT" \
+      'ECHO %ERRORLEVEL% > C:\PLANTEX.TXT' "C:\QEMUHW.EXE $machine > C:\HW.TXT" 'ECHO %ERRORLEVEL% > C:\HWEX.TXT' \
+      'C:\MOVEREAD.EXE /S > C:\MOVES.TXT'
+    make_c
+    boot --hda "$work/c.img"
+    [ "$status" = 0 ] || fail "MOVEREAD.EXE /S: exit status $status"
+    for f in MOVE PLANT PLANTEX HW HWEX MOVES; do
+      c_file "$f.TXT" "$work/$f.crlf" || fail "no C:\\$f.TXT"
+      tr -d '\r' < "$work/$f.crlf" > "$work/$f.txt"
+      echo "--- $f.TXT"
+      cat "$work/$f.txt"
+    done
+    holds_exactly "$work/MOVE.txt" "moveread: DOS reads go through INT 15h AH=87h, by 00800000h" ||
+      fail "MOVEREAD.EXE did not stay resident"
+    # ROMPLANT.EXE: the host bridge and its PAM0, the room, the writes
+    # dropped while the segment is read-only, the record found.
+    bridge="8086:29C0 (Q35 MCH), PAM0 at 90h"
+    [ "$machine" = q35 ] || bridge="8086:1237 (i440FX), PAM0 at 59h"
+    room=$(sed -n 2p "$work/PLANT.txt")
+    at=$(sed -n 's/^room in the F-segment: [0-9]* zero bytes at [0-9A-F]*h; the record goes to \([0-9A-F]*\)h$/\1/p' \
+      <<< "$room")
+    [ -n "$at" ] || fail "no room line: $room"
+    holds_exactly "$work/PLANT.txt" "host bridge $bridge = 10h" "$room" "a write before opening is dropped: ok" \
+      "PAM0 10h -> 30h -> 10h" "the record written while open: ok" "PAM0 as it was: ok" \
+      "a write after closing is dropped: ok" "\$CN1368\$ ${at}h: $model P2.03 2015/11/20, minimum 2.05" \
+      "the update program's record search finds it: ok" || fail "unexpected ROMPLANT.EXE lines"
+    [ "$(tr -d " " < "$work/PLANTEX.txt")" = 0 ] || fail "ROMPLANT.EXE exit code $(cat "$work/PLANTEX.txt")"
+    # SeaBIOS names the F-segment room it left free and cleared.
+    read -r from to < <(sed -n 's/^Space available for UMB: .*, \([0-9a-f]*\)-\([0-9a-f]*\)$/\1 \2/p' \
+      "$work/run/seabios.txt")
+    [ -n "$from" ] || fail "no free F-segment room in SeaBIOS's log"
+    (( 16#$at >= 16#$from && 16#$at + 64 <= 16#$to )) ||
+      fail "record at ${at}h outside SeaBIOS's free room ${from}h-${to}h"
+    # QEMUHW.EXE: every check, in order, held; the values differ by machine.
+    checks=("A20 on (port 92h at the start in the value)" "A20 off through port 92h"
+      "A20 on again through the keyboard controller" "write and read above 1 MB" "read at FFFFFFF0h: the reset vector"
+      "host bridge through CF8h" "ISA bridge found, multi-function (header type at CFEh)")
+    if [ "$machine" = pc ]; then
+      checks+=("no window discovered")
+    else
+      checks+=("window at the base the chipset names" "window discovery as the candidates allow")
+    fi
+    checks+=("refresh wait" "root pointer in the ROM area" "RSDT above 1 MB, read flat"
+      "A20 still on after DOS file reads" "FADT SMI_CMD" "firmware record found")
+    grep -v '^ACPI as SeaBIOS placed it: ' "$work/HW.txt" | sed 's/: ok ([0-9A-F]\{8\})$//' > "$work/hw.checks"
+    holds_exactly "$work/hw.checks" "${checks[@]}" "qemuhw: all checks passed" || fail "not every check held"
+    grep -q '^ACPI as SeaBIOS placed it: root pointer revision 0, FADT at ' "$work/HW.txt" || fail "no ACPI line"
+    [ "$(tr -d " " < "$work/HWEX.txt")" = 0 ] || fail "QEMUHW.EXE exit code $(cat "$work/HWEX.txt")"
+    # QEMUHW's read of its own file went through the moves, none failed.
+    moved_bytes "$work/MOVES.txt" "$(stat -c %s "$dos/QEMUHW.EXE")"
+    ;;
+
+  moved_reads)
+    shipped "$model"
+    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    cp -- "$dos/MOVEREAD.EXE" "$work/tree/"
+    autoexec 'C:\MOVEREAD.EXE > NUL' 'C:\TOOLS\UPDATE.EXE /C' 'ECHO %ERRORLEVEL% > C:\EXIT.TXT' \
+      'C:\MOVEREAD.EXE /S > C:\MOVES.TXT'
+    make_c
+    boot --hda "$work/c.img" --smis
+    [ "$status" = 0 ] || fail "MOVEREAD.EXE /S: exit status $status"
+    c_file EXIT.TXT "$work/exit.txt" || fail "no C:\\EXIT.TXT"
+    [ "$(tr -d '\r\n ' < "$work/exit.txt")" = 1 ] || fail "exit code $(cat "$work/exit.txt"), not 1"
+    screen_is "${update_lines[@]}" "Program is copying file, please wait..." "Set Varible Fail !!"
+    copy_is_identical
+    one_set_request
+    c_file MOVES.TXT "$work/moves.crlf" || fail "no C:\\MOVES.TXT"
+    tr -d '\r' < "$work/moves.crlf" | tee "$work/moves.txt"
+    # The copy alone reads the whole file.
+    moved_bytes "$work/moves.txt" "$(stat -c %s "$work/UPDATE.EXE")"
     ;;
 
   *)

@@ -1,7 +1,7 @@
 // QEMUHW.EXE pc|q35: builds the HwAccess object as the update program does
 // at its start and checks it against what QEMU and SeaBIOS give that
 // machine: flat memory above 1 MB and at the top of the 4 GB space, the A20
-// gate (also after DOS file calls, which the test bed serves through the
+// gate (also after DOS file reads, which MOVEREAD.EXE routes through the
 // BIOS block move), PCI configuration through CF8h with QEMU's host and ISA
 // bridges, the memory-mapped window's discovery, the refresh wait, the ACPI
 // root pointer SeaBIOS wrote and the FADT's SMI command port, and the
@@ -39,7 +39,7 @@ const uint8_t FastGateA20 = 0x02;
 const uint8_t FastGateReset = 0x01;
 const uint32_t A20Low = 0x0005F0;            // free bytes of the DOS data area below 1 MB
 const uint32_t A20High = A20Low + 0x100000;  // the same address with A20 (bit 20) set
-const uint32_t Scratch = 0x180000;           // extended memory the test bed leaves free
+const uint32_t Scratch = 0x180000;           // extended memory no DOS without a memory manager uses
 const uint32_t Top = 0xFFFFFFF0;             // the reset vector at the top of 4 GB
 const uint32_t ResetCopy = 0xFFFF0;          // and its copy in the F-segment's shadow RAM
 const uint16_t SmiCommandPort = 0x00B2;      // QEMU's FADT: SMI_CMD
@@ -91,6 +91,12 @@ int main(int argc, char** argv) {
   hw->outPort8(FastGate, static_cast<uint8_t>(fastGate & ~(FastGateA20 | FastGateReset)));
   g.checkLine(!a20On(*hw), "A20 off through port 92h", hw->inPort8(FastGate));
   g.checkLine(hw->enableA20() && a20On(*hw), "A20 on again through the keyboard controller", hw->inPort8(FastGate));
+  // The fast gate back as SeaBIOS left it. SeaBIOS's calls that switch to
+  // protected mode (the block move; on q35 each AHCI disk call) save and
+  // restore only this gate, and QEMU's A20 line follows the gate written
+  // last where a chipset ORs the two: with it clear, the next DOS file call
+  // would close the A20 just opened through the controller.
+  hw->outPort8(FastGate, static_cast<uint8_t>(fastGate & ~FastGateReset));
   for (uint32_t i = 0; i < 256; i += 4) hw->writeMem32(Scratch + i, 0x01010101u * i + 0x00030201u);
   hw->writeMem16(Scratch + 0x81, 0xBEEF);
   hw->writeMem8(Scratch + 0xFF, 0x5A);

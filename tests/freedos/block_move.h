@@ -9,10 +9,8 @@ namespace blockmove {
 
 // Moves count bytes from one physical address to another; false when the
 // BIOS refuses a move. An odd count's last byte is merged into the
-// destination's word, so no byte behind the destination changes.
+// destination's word, so no byte behind the destination changes. SS must
+// equal DS (a word is staged on the stack).
 bool copy(uint32_t from, uint32_t to, uint32_t count);
-
-// Extended memory above 1 MB as INT 15h AH=88h reports it, in bytes.
-uint32_t extendedBytes();
 
 }  // namespace blockmove
