@@ -76,6 +76,11 @@ shipped() {
     --output "$work/UPDATE.EXE" > /dev/null
   rm -f -- "$work/IMAGE.BIN"
 }
+# The shipped file at C:\TOOLS\UPDATE.EXE, its image for the given model.
+in_tools() {
+  shipped "$1"
+  cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+}
 banner="0E|Pennaro v$("$pack" --version | sed 's/.* //')"
 update_lines=("Program is finding ModelName..." "ROMModelName = $model" "CurrentModelName = $model"
   "ROMModelName = $model" "ProjectMajorVersion = 2, ProjectMinorVersion = 5"
@@ -116,6 +121,11 @@ boot() {
   echo "--- the screen (exit status $status)"
   cat "$work/screen.lines"
   [ "$status" != 99 ] || fail "ROMPLANT.EXE did not plant the record"
+}
+# Drive C: made, then booted from it with the given options.
+boot_c() {
+  make_c
+  boot --hda "$work/c.img" "$@"
 }
 # A file of C: read back with mtools (the partition starts at 32256).
 c_file() { mcopy -n -i "$work/c.img@@32256" "::$1" "$2" 2> /dev/null; }
@@ -180,11 +190,9 @@ rename_image() {
 
 case $test in
   update)
-    shipped "$model"
-    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    in_tools "$model"
     autoexec 'C:\TOOLS\UPDATE.EXE /C'
-    make_c
-    boot --hda "$work/c.img" --smis
+    boot_c --smis
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     screen_is "${update_lines[@]}" "Program is copying file, please wait..." "Set Varible Fail !!"
     copy_is_identical
@@ -197,8 +205,7 @@ case $test in
     shipped "$model"
     cp -- "$work/UPDATE.EXE" "$work/tree/UPDATE.EXE"
     autoexec 'C:\UPDATE.EXE /C'
-    make_c
-    boot --hda "$work/c.img" --smis
+    boot_c --smis
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     screen_is "${update_lines[@]}" "Program is copying file, please wait..." "Set Varible Fail !!"
     c_has ABCDEFGH.EXE && fail "a copy was made"
@@ -207,11 +214,9 @@ case $test in
     ;;
 
   cd_tools)
-    shipped "$model"
-    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    in_tools "$model"
     autoexec 'CD \TOOLS' 'UPDATE'
-    make_c
-    boot --hda "$work/c.img" --smis
+    boot_c --smis
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     screen_is "${update_lines[@]}" "Program is copying file, please wait..." "Set Varible Fail !!"
     copy_is_identical
@@ -219,11 +224,9 @@ case $test in
     ;;
 
   help)
-    shipped "$model"
-    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    in_tools "$model"
     autoexec 'C:\TOOLS\UPDATE.EXE /?'
-    make_c
-    boot --hda "$work/c.img"
+    boot_c
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     # The usage text's first line is empty: the screen shows no row for it.
     screen_is "Usage: <Application Name>" "Usage: <Application Name> </C>" "Option :  /C    - For BIOS QT Aging"
@@ -231,11 +234,9 @@ case $test in
     ;;
 
   another_model)
-    shipped OTHER-BOARD
-    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    in_tools OTHER-BOARD
     autoexec 'C:\TOOLS\UPDATE.EXE /C'
-    make_c
-    boot --hda "$work/c.img" --smis
+    boot_c --smis
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     screen_is "Program is finding ModelName..." "ROMModelName = OTHER-BOARD" "CurrentModelName = $model" \
       "ROMModelName = OTHER-BOARD" "The BIOS file does not support this model!!"
@@ -245,11 +246,9 @@ case $test in
 
   no_record)
     plant=
-    shipped "$model"
-    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    in_tools "$model"
     autoexec 'C:\TOOLS\UPDATE.EXE /C'
-    make_c
-    boot --hda "$work/c.img" --smis
+    boot_c --smis
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     screen_is "This utility is not for this platform!"
     unchanged c
@@ -257,11 +256,9 @@ case $test in
     ;;
 
   redirect)
-    shipped "$model"
-    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    in_tools "$model"
     autoexec 'C:\TOOLS\UPDATE.EXE /C > C:\OUT.TXT'
-    make_c
-    boot --hda "$work/c.img" --smis
+    boot_c --smis
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     screen_is "Set Varible Fail !!"
     c_file OUT.TXT "$work/out.txt" || fail "no C:\\OUT.TXT"
@@ -280,8 +277,7 @@ case $test in
       cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UP$name.EXE"
     done
     autoexec 'C:\TOOLS\UPNUL.EXE /C' 'ECHO exit code %ERRORLEVEL%' 'C:\TOOLS\UPCON.EXE /C'
-    make_c
-    boot --hda "$work/c.img" --smis
+    boot_c --smis
     [ "$status" = 1 ] || fail "the run with CON: exit status $status, not 1"
     refused=("${update_lines[@]/#/07|}" "07|The image name in the Place_Offset struct is not a valid file name!!")
     screen_holds "$banner" "${refused[@]}" "07|exit code 1" "$banner" "${refused[@]}"
@@ -292,16 +288,14 @@ case $test in
   other_drive)
     # D: current: the program on C: is refused for the drive, the one on D:
     # (another shipped file) because D: is not where the machine started.
-    shipped "$model"
-    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    in_tools "$model"
     mkdir -p "$work/d/TOOLS"
     shipped OTHER-BOARD
     cp -- "$work/UPDATE.EXE" "$work/d/TOOLS/UPDATE.EXE"
     bash "$here/freedos_disk.sh" hd --output "$work/d.img" --size 8 --tree "$work/d" > /dev/null
     cp -- "$work/d.img" "$work/d-before.img"
     autoexec 'D:' 'C:\TOOLS\UPDATE.EXE /C' 'ECHO exit code %ERRORLEVEL%' 'D:\TOOLS\UPDATE.EXE /C'
-    make_c
-    boot --hda "$work/c.img" --hdb "$work/d.img" --smis
+    boot_c --hdb "$work/d.img" --smis
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     screen_holds "$banner" \
       "07|The program lies on drive C: but the current drive is D:. Change to drive C: and start the program again!!" \
@@ -314,8 +308,7 @@ case $test in
 
   floppy_boot)
     # FreeDOS from the floppy, as it comes; the shipped file on C:.
-    shipped "$model"
-    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    in_tools "$model"
     bash "$here/freedos_disk.sh" hd --output "$work/c.img" --size 16 --tree "$work/tree" > /dev/null
     cp -- "$work/c.img" "$work/c-before.img"
     mkdir -p "$work/a"
@@ -335,8 +328,7 @@ case $test in
     # An older file of the copy's name in the root, and C: too full for the
     # copy: the copy fails and that file stays as it was, with no other file
     # left behind.
-    shipped "$model"
-    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    in_tools "$model"
     head -c 30000 "$work/UPDATE.EXE" > "$work/tree/ABCDEFGH.EXE"
     autoexec 'C:\TOOLS\UPDATE.EXE /C'
     make_c
@@ -363,8 +355,7 @@ case $test in
     plant=
     cp -- "$dos/DOSTEST.EXE" "$work/tree/"
     autoexec 'C:\DOSTEST.EXE alpha /B /K > C:\OUT.TXT'
-    make_c
-    boot --hda "$work/c.img" --key 'Press any key' spc
+    boot_c --key 'Press any key' spc
     cat "$work/run/keys.txt"
     [ "$status" = 0 ] || fail "exit status $status"
     grep -q 'sending spc' "$work/run/keys.txt" || fail "no key was sent"
@@ -386,8 +377,7 @@ case $test in
     # the LPC bridge's header type at 0:1F.0.
     cp -- "$dos/HWCHECK.EXE" "$work/tree/"
     autoexec 'C:\HWCHECK.EXE > C:\OUT.TXT'
-    make_c
-    boot --hda "$work/c.img"
+    boot_c
     c_file OUT.TXT "$work/out.txt" || fail "no C:\\OUT.TXT"
     tr -d '\r' < "$work/out.txt" | tee "$work/out.lines"
     top=$(tail -c 16 /usr/share/seabios/bios-256k.bin | od -A n -t x4 -N 4 | tr -d ' ' | tr a-f A-F)
@@ -404,14 +394,12 @@ case $test in
   boardcap)
     # The capture first, then the shipped file in the same boot, its
     # standard output into C:\OUT.TXT: what pcsim keeps apart.
-    shipped "$model"
-    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    in_tools "$model"
     cp -- "$dos/BOARDCAP.EXE" "$work/tree/"
     mkdir -p "$work/tree/CAP"
     autoexec 'C:\BOARDCAP.EXE C:\CAP > C:\CAPOUT.TXT' 'ECHO %ERRORLEVEL% > C:\CAPEXIT.TXT' \
       'C:\TOOLS\UPDATE.EXE /C > C:\OUT.TXT'
-    make_c
-    boot --hda "$work/c.img" --smis
+    boot_c --smis
     c_file CAPEXIT.TXT "$work/capexit.txt" || fail "no C:\\CAPEXIT.TXT"
     [ "$(tr -d '\r\n ' < "$work/capexit.txt")" = 0 ] || { c_file CAPOUT.TXT /dev/stdout; fail "BOARDCAP.EXE failed"; }
     [ "$status" = 1 ] || fail "exit status $status, not 1"
@@ -449,11 +437,9 @@ PY
     ;;
 
   repeat)
-    shipped "$model"
-    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    in_tools "$model"
     autoexec 'C:\TOOLS\UPDATE.EXE /C'
-    make_c
-    boot --hda "$work/c.img" --smis
+    boot_c --smis
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     mv -- "$work/c.img" "$work/c-first.img"
     mv -- "$work/run" "$work/first"
@@ -476,8 +462,7 @@ PY
     autoexec 'C:\MOVEREAD.EXE > C:\MOVE.TXT' "C:\ROMPLANT.EXE $record > C:\PLANT.TXT" \
       'ECHO %ERRORLEVEL% > C:\PLANTEX.TXT' "C:\QEMUHW.EXE $machine > C:\HW.TXT" 'ECHO %ERRORLEVEL% > C:\HWEX.TXT' \
       'C:\MOVEREAD.EXE /S > C:\MOVES.TXT'
-    make_c
-    boot --hda "$work/c.img"
+    boot_c
     [ "$status" = 0 ] || fail "MOVEREAD.EXE /S: exit status $status"
     for f in MOVE PLANT PLANTEX HW HWEX MOVES; do
       c_file "$f.TXT" "$work/$f.crlf" || fail "no C:\\$f.TXT"
@@ -526,13 +511,11 @@ PY
     ;;
 
   moved_reads)
-    shipped "$model"
-    cp -- "$work/UPDATE.EXE" "$work/tree/TOOLS/UPDATE.EXE"
+    in_tools "$model"
     cp -- "$dos/MOVEREAD.EXE" "$work/tree/"
     autoexec 'C:\MOVEREAD.EXE > NUL' 'C:\TOOLS\UPDATE.EXE /C' 'ECHO %ERRORLEVEL% > C:\EXIT.TXT' \
       'C:\MOVEREAD.EXE /S > C:\MOVES.TXT'
-    make_c
-    boot --hda "$work/c.img" --smis
+    boot_c --smis
     [ "$status" = 0 ] || fail "MOVEREAD.EXE /S: exit status $status"
     c_file EXIT.TXT "$work/exit.txt" || fail "no C:\\EXIT.TXT"
     [ "$(tr -d '\r\n ' < "$work/exit.txt")" = 1 ] || fail "exit code $(cat "$work/exit.txt"), not 1"

@@ -52,31 +52,11 @@ fail() {
 # Drive C: a 16 MB disk, one FAT16 partition at sector 63 (16 heads, 63
 # sectors a track), as DOS's FDISK and FORMAT leave one, bootable: the MBR
 # code of Debian's makebootfat, FreeDOS's FAT16 boot code, its kernel and
-# command interpreter (from the boot floppy), as a technician's stick.
+# command interpreter (from the boot floppy), as a technician's stick; the
+# FreeDOS tier's disk builder makes it.
 part=@@32256
 make_disk() {
-  truncate -s 16M C.IMG
-  python3 - C.IMG <<'PY'
-import struct, sys
-total, start, heads, spt = 32768, 63, 16, 63
-def chs(lba):
-    c, h, s = lba // (heads * spt), (lba // spt) % heads, lba % spt + 1
-    return bytes([h, s | (c >> 8) << 6, c & 0xFF])
-with open(sys.argv[1], "r+b") as f:
-    mbr = bytearray(512)
-    mbr[446:462] = struct.pack("<B3sB3sII", 0x80, chs(start), 0x04, chs(total - 1), start, total - start)
-    mbr[510:512] = b"\x55\xaa"
-    f.write(mbr)
-PY
-  mkfs.fat -F 16 --offset 63 -h 63 -g 16/63 C.IMG $(((32768 - 63) / 2)) > /dev/null
-  dd if=/usr/lib/makebootfat/mbrfat.bin of=C.IMG bs=1 count=428 conv=notrunc status=none
-  dd if="$freedos/freedos-fat16-bootsector.bin" of=C.IMG bs=1 skip=$((0x3E)) seek=$((63 * 512 + 0x3E)) \
-    count=$((0x1FE - 0x3E)) conv=notrunc status=none
-  mcopy -i "$freedos/freedos-boot-1440k.img" ::KERNEL.SYS ::COMMAND.COM .
-  mcopy -i C.IMG$part KERNEL.SYS ::KERNEL.SYS
-  mcopy -i C.IMG$part COMMAND.COM ::COMMAND.COM
-  printf '%s\r\n' 'SWITCHES=/N' 'FILES=20' 'BUFFERS=20' 'SHELL=C:\COMMAND.COM /E:512 /P' > CONFIG.SYS
-  mcopy -i C.IMG$part CONFIG.SYS ::CONFIG.SYS
+  bash "$here/../freedos/freedos_disk.sh" hd --output C.IMG --size 16 --system --freedos "$freedos" > /dev/null
   mmd -i C.IMG$part ::TOOLS ::CAP1 ::CAP2
   # EXIT.COM: mov al,0; out F4h,al (QEMU's isa-debug-exit); cli; hlt.
   printf '\xb0\x00\xe6\xf4\xfa\xf4\xeb\xfd' > EXIT.COM
