@@ -3,32 +3,41 @@
  * address: 4(%esp) = intNo, 8(%esp) = in, 12(%esp) = out. SS = DS = ES.
  * The image is copied onto the stack and popped into the registers; after
  * the interrupt the registers are pushed back the same way and copied out.
- * Each vector has its own two-instruction stub, so no code is patched. */
+ * Each vector has its own two-instruction stub, so no code is patched; the
+ * vectors are listed once, in VECTORS, and the dispatch and the stubs are
+ * generated from that list. */
         .code16
         .section .text.intcall,"ax",@progbits
         .globl  intcall
         .type   intcall, @function
+
+/* The vectors served: VECTORS m calls the macro m with each of them. */
+        .macro  VECTORS m
+        \m     0x10
+        \m     0x15
+        \m     0x16
+        \m     0x21
+        \m     0x2F
+        .endm
+/* DX = the stub of the vector AL, if it is this one. */
+        .macro  PICK vector
+        movw    $int\vector, %dx
+        cmpb    $\vector, %al
+        je      1f
+        .endm
+/* The stub: INT n, RET. */
+        .macro  STUB vector
+int\vector:
+        int     $\vector
+        ret
+        .endm
 
 REGS_BYTES = 40                 /* sizeof(dos::BiosRegs) */
 SAVED_BYTES = 32 + 4 + 2        /* PUSHAD, DS and ES, the stub offset */
 
 intcall:
         movb    4(%esp), %al
-        movw    $int10, %dx
-        cmpb    $0x10, %al
-        je      1f
-        movw    $int15, %dx
-        cmpb    $0x15, %al
-        je      1f
-        movw    $int16, %dx
-        cmpb    $0x16, %al
-        je      1f
-        movw    $int21, %dx
-        cmpb    $0x21, %al
-        je      1f
-        movw    $int2f, %dx
-        cmpb    $0x2F, %al
-        je      1f
+        VECTORS PICK
         movw    $unknown, %dx
 1:      pushal                          /* the caller's registers, all 32 bits */
         pushw   %ds
@@ -71,16 +80,7 @@ intcall:
         popal
         retl
 
-int10:  int     $0x10
-        ret
-int15:  int     $0x15
-        ret
-int16:  int     $0x16
-        ret
-int21:  int     $0x21
-        ret
-int2f:  int     $0x2F
-        ret
+        VECTORS STUB
 unknown:
         stc                             /* no such service here: carry set */
         ret
