@@ -12,7 +12,6 @@ const uint16_t Family10hHostBridge = 0x1200;  // device 18h function 0; function
 const uint8_t NorthbridgeDevice = 0x18;
 const uint64_t NbCfgDefault = 0x0000000000000010;  // bits as a family 10h BIOS leaves them
 const size_t KeyBufferSize = 15;                  // 16 slots, one always free
-const uint32_t A20Bit = 0x100000;                 // address bit 20
 }  // namespace
 
 Board::Board(const BoardSpec& desc)
@@ -115,8 +114,9 @@ void Board::busWrite8(uint32_t a, uint8_t v) {
   memory_.write8(a, v);
 }
 
-uint8_t Board::read8(uint32_t a) { return busRead8(a20() ? a : a & ~A20Bit); }
-void Board::write8(uint32_t a, uint8_t v) { busWrite8(a20() ? a : a & ~A20Bit, v); }
+// The processor's accesses: its A20 policy applies.
+uint8_t Board::read8(uint32_t a) { return busRead8(Cpu::onBus(a, a20())); }
+void Board::write8(uint32_t a, uint8_t v) { busWrite8(Cpu::onBus(a, a20()), v); }
 uint16_t Board::read16(uint32_t a) { return uint16_t(read8(a) | read8(a + 1) << 8); }
 uint32_t Board::read32(uint32_t a) { return uint32_t(read16(a)) | uint32_t(read16(a + 2)) << 16; }
 void Board::write16(uint32_t a, uint16_t v) {

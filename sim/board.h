@@ -1,7 +1,7 @@
 // The simulated board: memory, I/O ports, processor and firmware of a PC,
 // built from a BoardSpec (board_spec.h: in C++ or from a TOML file, see board_toml.h), and
-// a record of what a program did to it. The host platform
-// (platform/host/machine.h) and pcsim both run against it.
+// a record of what a program did to it. The board's implementation of
+// platform.h (sim/platform/machine.h) and pcsim both run against it.
 //
 // A test builds one like this:
 //
@@ -98,8 +98,9 @@ class Board {
   explicit Board(const BoardSpec& desc = BoardSpec());
   const BoardSpec& desc() const { return spec_; }
 
-  // ---- Physical memory as the processor sees it: the A20 gate masks
-  // address bit 20 while it is off, the configuration window decodes to PCI
+  // ---- Physical memory as the processor sees it: its A20 policy
+  // (Cpu::onBus) drops address bit 20 while the A20 line is off, the
+  // configuration window decodes to PCI
   // registers, the host overlay (host windows) shows host objects, ROM ignores
   // writes, absent memory reads all bits set.
   uint8_t read8(uint32_t address);

@@ -1,10 +1,15 @@
 // The board's processor as the program can observe it: CPUID vendor and
-// family, model-specific registers, the flat segment that the program loads
-// itself, and the interrupt flag.
+// family, model-specific registers, the interrupt flag, and the one model of
+// what the processor does with addresses that both back ends use (pcsim's
+// emulator and the board's implementation of platform.h): segment loads and
+// the descriptors they read, FS's cached base and limit, the limit checks,
+// and the A20 policy.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,26 @@ struct CpuidResult {
   uint32_t eax, ebx, ecx, edx;
 };
 
+const uint32_t A20Bit = 0x100000;          // address bit 20
+const uint32_t RealModeLimit = 0xFFFF;     // a segment's limit after reset: 64 KB
+const uint8_t RealModeAccess = 0x93;       // present, writable data, accessed
+
+// The segment registers. In real mode the program reaches beyond 64 KB only
+// through FS, which it loads itself in protected mode; DS, ES, GS, SS and CS
+// keep the real-mode limit.
+enum class Segment : uint8_t { Es, Cs, Ss, Ds, Fs, Gs };
+
+// A fault the processor raises: #GP (general protection) or #NP (segment not
+// present), and what caused it ("offset 00020000h beyond the segment limit
+// 0000FFFFh"). Each back end reports it in its own way.
+struct SegmentFault {
+  bool notPresent = false;  // #NP; otherwise #GP
+  std::string text;
+};
+
+// A byte of memory as the processor reads it (a descriptor table entry).
+using ReadByte = std::function<uint8_t(uint32_t address)>;
+
 class Cpu {
  public:
   explicit Cpu(const CpuSpec& desc);
@@ -47,20 +72,50 @@ class Cpu {
   const std::vector<MsrAccess>& msrLog() const { return log_; }
   void clearMsrLog() { log_.clear(); }
 
-  // FS as the program left it: cached base and limit. Real mode starts
-  // with a 64 KB limit; the descriptor load through protected mode raises it.
+  // ---- Segments (cpu_segments.cpp). FS as the program left it: the cached
+  // base, limit and access byte. Real mode starts with a 64 KB limit; a load
+  // through protected mode takes all three from the descriptor, and a load
+  // back in real mode changes only the base.
   uint32_t fsBase = 0;
-  uint32_t fsLimit = 0xFFFF;
+  uint32_t fsLimit = RealModeLimit;
+  uint8_t fsAccess = RealModeAccess;
   bool flatSegmentLoaded() const { return fsBase == 0 && fsLimit == 0xFFFFFFFFu; }
+  bool fsWritable() const;
+  // MOV FS, POP FS or LFS with CR0.PE clear: the base is the selector * 16.
+  void loadFsReal(uint16_t selector);
+  // The same with CR0.PE set: the descriptor the selector names in the
+  // table at gdtBase (gdtLimit its last byte), read through read, checked
+  // as a 386 checks it: beyond the table #GP, not a data or readable code
+  // segment #GP, not present #NP; FS keeps what it held on a fault. The null
+  // selector loads nothing usable: FS stays as it was.
+  std::optional<SegmentFault> loadFsProtected(uint16_t selector, uint32_t gdtBase, uint16_t gdtLimit,
+                                              const ReadByte& read);
+  uint32_t limit(Segment segment) const { return segment == Segment::Fs ? fsLimit : RealModeLimit; }
+  // An access of size bytes at offset in the segment: #GP when any byte
+  // lies beyond the segment's limit.
+  std::optional<SegmentFault> checkOffset(Segment segment, uint32_t offset, unsigned size) const;
   // What a BIOS block move leaves behind: DS, ES, FS and GS with the
   // real-mode limit of 64 KB. (DS, ES and GS are taken as 64 KB always.)
-  void limitDataSegments() { fsLimit = 0xFFFF; }
+  void limitDataSegments() { fsLimit = RealModeLimit; }
+
+  // ---- The A20 policy. Address bit 20 reaches the bus only while the A20
+  // line is on; with it off an address from 1 MB up lands one megabyte
+  // lower, as the 8086's addresses wrapped at 1 MB. Every access of the
+  // processor's goes through onBus; noteAccess counts, once per access
+  // whatever its width, those that lost bit 20 (the run's report shows them).
+  static uint32_t onBus(uint32_t address, bool a20Line) { return a20Line ? address : address & ~A20Bit; }
+  void noteAccess(uint32_t address, bool a20Line) {
+    if (!a20Line && (address & A20Bit)) ++a20Wrapped_;
+  }
+  uint64_t a20Wrapped() const { return a20Wrapped_; }
+
   bool interruptsEnabled = true;
 
  private:
   CpuSpec spec_;
   std::map<uint32_t, uint64_t> msrs_;
   std::vector<MsrAccess> log_;
+  uint64_t a20Wrapped_ = 0;
 };
 
 }  // namespace sim

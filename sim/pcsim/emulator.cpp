@@ -10,7 +10,6 @@ namespace pcsim {
 namespace {
 const uint32_t ResetVector = 0xFFFF0;  // FFFFh:0000h
 const uint16_t FninitControlWord = 0x037F;
-const uint32_t A20Bit = 0x100000;
 const uint64_t OneMegabyte = 0x100000;  // where the A20 line starts to matter
 const uint32_t Cr0Pe = 0x1;             // CR0.PE: protected mode
 const uint64_t Top = 0x100000000ull;    // 4 GB
@@ -269,25 +268,22 @@ const Insn& Emulator::decodeAt(uint32_t linear) {
   return decoder_.at(linear, bytes);
 }
 
-// The instruction before this one loaded FS: in real mode the base follows
-// the selector and the limit stays; in protected mode both come from the
-// descriptor.
+// The instruction before this one loaded FS: the processor model takes the
+// load as a 386 does, from the descriptor in the table that GDTR names when
+// CR0.PE is set. (The core has checked the load already and raised its own
+// fault; one it took that the model refuses ends the run all the same.)
 void Emulator::updateFsCache() {
   sim::Cpu& cpu = s_.board.cpu();
-  uint32_t selector = s_.reg(UC_X86_REG_FS) & 0xFFFF;
+  uint16_t selector = uint16_t(s_.reg(UC_X86_REG_FS));
   if (!(s_.reg(UC_X86_REG_CR0) & Cr0Pe)) {
-    cpu.fsBase = selector * 16;
+    cpu.loadFsReal(selector);
     return;
   }
   uc_x86_mmr gdtr{};
   uc_reg_read(uc_, UC_X86_REG_GDTR, &gdtr);
-  uint32_t at = uint32_t(gdtr.base) + (selector & ~7u);
-  uint8_t d[8];
-  for (int i = 0; i < 8; ++i) d[i] = s_.board.memory().read8(at + i);
-  uint32_t limit = uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[6] & 0x0F) << 16;
-  if (d[6] & 0x80) limit = limit << 12 | 0xFFF;  // 4 KB granularity
-  cpu.fsLimit = selector < 4 ? cpu.fsLimit : limit;  // the null selector loads nothing usable
-  cpu.fsBase = uint32_t(d[2]) | uint32_t(d[3]) << 8 | uint32_t(d[4]) << 16 | uint32_t(d[7]) << 24;
+  auto read = [this](uint32_t address) { return s_.board.read8(address); };
+  if (auto fault = cpu.loadFsProtected(selector, uint32_t(gdtr.base), uint16_t(gdtr.limit), read))
+    s_.fail(std::string(fault->notPresent ? "segment not present: " : "general protection fault: ") + fault->text);
 }
 
 // Unicorn cannot skip an instruction from a code hook, and its own RDMSR and
@@ -460,12 +456,23 @@ int ucRegister(x86_reg r) {
     default: return -1;
   }
 }
+
+sim::Segment segmentOf(x86_reg r) {
+  switch (r) {
+    case X86_REG_CS: return sim::Segment::Cs;
+    case X86_REG_SS: return sim::Segment::Ss;
+    case X86_REG_ES: return sim::Segment::Es;
+    case X86_REG_FS: return sim::Segment::Fs;
+    case X86_REG_GS: return sim::Segment::Gs;
+    default: return sim::Segment::Ds;
+  }
+}
 }  // namespace
 
 // Unicorn keeps no segment limits, and its memory hooks upset far returns in
 // 16-bit code; so an operand that can leave 64 KB is checked here, before the
 // instruction runs, from its address registers: against the limit of its
-// segment (FS as the program loaded it).
+// segment in the processor model (FS as the program loaded it).
 void Emulator::checkOperands(const Insn& insn) {
   for (uint8_t i = 0; i < insn.memCount; ++i) {
     const MemOperand& m = insn.mem[i];
@@ -477,11 +484,8 @@ void Emulator::checkOperands(const Insn& insn) {
     if (seg == X86_REG_INVALID)
       seg = m.base == X86_REG_EBP || m.base == X86_REG_ESP || m.base == X86_REG_BP || m.base == X86_REG_SP
                 ? X86_REG_SS : X86_REG_DS;
-    bool fs = seg == X86_REG_FS;
-    uint32_t limit = fs ? s_.board.cpu().fsLimit : 0xFFFF;
-    uint32_t size = m.size ? m.size : 1;
-    if (uint64_t(ea) + size - 1 > limit) {
-      s_.fail("general protection fault: offset " + hex(ea, 8) + "h beyond the segment limit " + hex(limit, 8) + "h");
+    if (auto fault = s_.board.cpu().checkOffset(segmentOf(seg), ea, m.size)) {
+      s_.fail("general protection fault: " + fault->text);
       return;
     }
   }
@@ -511,11 +515,12 @@ void Emulator::onEcamWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t 
 uint64_t Emulator::onAbsentRead(uc_engine*, uint64_t, unsigned, void*) { return ~0ull; }
 void Emulator::onAbsentWrite(uc_engine*, uint64_t, unsigned, uint64_t, void*) {}
 
-// With A20 off, 1 MB and up: the board drops address bit 20 itself.
+// With A20 off, 1 MB and up: each access goes through the processor's A20
+// policy (counted there; the board's reads and writes drop address bit 20).
 uint64_t Emulator::onWrappedRead(uc_engine*, uint64_t offset, unsigned size, void* self) {
   Emulator& e = *static_cast<Emulator*>(self);
   uint64_t address = OneMegabyte + offset;
-  if (address & A20Bit) ++e.s_.a20Wrapped;
+  e.s_.board.cpu().noteAccess(uint32_t(address), e.s_.board.a20());
   uint64_t v = 0;
   for (unsigned i = 0; i < size; ++i) v |= uint64_t(e.s_.board.read8(uint32_t(address + i))) << (8 * i);
   return v;
@@ -524,7 +529,7 @@ uint64_t Emulator::onWrappedRead(uc_engine*, uint64_t offset, unsigned size, voi
 void Emulator::onWrappedWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* self) {
   Emulator& e = *static_cast<Emulator*>(self);
   uint64_t address = OneMegabyte + offset;
-  if (address & A20Bit) ++e.s_.a20Wrapped;
+  e.s_.board.cpu().noteAccess(uint32_t(address), e.s_.board.a20());
   for (unsigned i = 0; i < size; ++i) e.s_.board.write8(uint32_t(address + i), uint8_t(value >> (8 * i)));
 }
 

@@ -4,16 +4,17 @@
 // a run end as a harness error (an instruction a 386 lacks, a CPU exception,
 // an access beyond a segment's limit, the instruction limit).
 //
-// Unicorn does not enforce segment limits, so the emulator keeps FS's cached
-// base and limit itself: it watches every load of FS and, when CR0.PE is set
-// at that moment, takes base and limit from the descriptor in the table that
-// GDTR names. Every operand with a 32-bit address or an FS override is
-// checked against its segment's limit before the instruction runs.
+// Unicorn does not enforce segment limits, so FS's cached base and limit are
+// kept by the board's processor model (sim/cpu.h), the one the host's
+// platform uses too: the emulator hands it every load of FS (from the
+// descriptor in the table that GDTR names when CR0.PE is set at that
+// moment), and checks every operand with a 32-bit address or an FS override
+// against its segment's limit there before the instruction runs.
 //
 // The A20 line: while it is off, memory from 1 MB up is one device region
-// that reaches the board with address bit 20 dropped, as on a PC, and
-// counts each access with bit 20 set (Session::a20Wrapped); while it is on,
-// the board's memory is mapped as it is. The core stops at the first
+// whose accesses go through the processor model's A20 policy (address bit 20
+// dropped, as on a PC, each such access counted); while it is on, the
+// board's memory is mapped as it is. The core stops at the first
 // instruction after the line changed, and the upper view is mapped again.
 //
 // Hardware interrupts: before each instruction the timer may raise IRQ0 and

@@ -103,7 +103,7 @@ json report(Session& s) {
   r["dosReadBytes"] = s.dosReadBytes;
   r["dosCalls"] = s.dosCalls;
   r["a20"] = b.a20();
-  r["a20Wrapped"] = s.a20Wrapped;  // accesses above 1 MB that reached the megabyte below
+  r["a20Wrapped"] = b.cpu().a20Wrapped();  // accesses above 1 MB that reached the megabyte below
   r["flatSegmentLoaded"] = b.cpu().flatSegmentLoaded();
   json msrs = json::array();
   for (const sim::MsrAccess& m : b.cpu().msrLog())

@@ -74,7 +74,6 @@ class Session {
   // it started the command interpreter's "pause" (null: no pause).
   std::optional<bool> programHandlersAtPause;
   uint64_t romWrites = 0;
-  uint64_t a20Wrapped = 0;         // accesses with address bit 20 set made while A20 was off
 
   // The last instructions executed, for the report of a harness error.
   static constexpr size_t Trail = 16;

@@ -11,7 +11,7 @@
 #include "../driver/driver_fixture.h"
 #include "host_capture.h"
 #include "platform/host/host.h"
-#include "platform/host/machine.h"
+#include "sim/platform/machine.h"
 #include "sim/acpi_tables.h"
 #include "sim/board_toml.h"
 #include "sim/layout.h"

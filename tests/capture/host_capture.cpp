@@ -7,7 +7,7 @@
 
 #include "capture/boardcap.h"
 #include "platform/host/host.h"
-#include "platform/host/machine.h"
+#include "sim/platform/machine.h"
 #include "sim/board_toml.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "app/globals.h"
 #include "app/mz_header.h"
 #include "platform/host/host.h"
-#include "platform/host/machine.h"
+#include "sim/platform/machine.h"
 #include "sim/firmware_record.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
-#include "platform/host/machine.h"
+#include "sim/platform/machine.h"
 #include "sim/acpi_tables.h"
 
 namespace drivertest {

@@ -6,7 +6,7 @@
 #include "fuzz_input.h"
 #include "hw/hw_access.h"
 #include "platform/host/host.h"
-#include "platform/host/machine.h"
+#include "sim/platform/machine.h"
 
 namespace fuzz {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "nvvar/smi_variables.h"
-#include "platform/host/machine.h"
+#include "sim/platform/machine.h"
 #include "support/board_bench.h"
 
 namespace {

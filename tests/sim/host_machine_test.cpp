@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/host/host.h"
-#include "platform/host/machine.h"
+#include "sim/platform/machine.h"
 #include "platform/platform.h"
 #include "sim/board.h"
 

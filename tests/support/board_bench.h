@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hw/hw_access.h"
-#include "platform/host/machine.h"
+#include "sim/platform/machine.h"
 #include "sim/board.h"
 
 namespace testsupport {

@@ -23,7 +23,7 @@
 #include "app/driver.h"
 #include "app/globals.h"
 #include "platform/host/host.h"
-#include "platform/host/machine.h"
+#include "sim/platform/machine.h"
 #include "sim/board.h"
 #include "sim/board_toml.h"
 #include "sim/run_outcome.h"

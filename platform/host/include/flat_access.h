@@ -1,6 +1,6 @@
 // Flat physical memory on the host: served by the attached simulated board
-// (platform/host/hardware.cpp), with FS's limit and the A20 gate as a real
-// processor has them.
+// (the board's implementation of platform.h, sim/platform/hardware.cpp),
+// with FS's limit and the A20 gate as its processor model has them.
 #pragma once
 
 #include <stdint.h>

@@ -1,11 +1,12 @@
 // The processor and firmware primitives of platform.h on the host, acting on
-// the attached simulated board. machine.h explains the model.
-#include <cstring>
+// the attached simulated board through its processor model (sim/cpu.h).
+// machine.h explains the model.
+#include <string>
 
 #include "platform/host/host.h"
-#include "platform/host/machine.h"
 #include "platform/platform.h"
 #include "sim/board.h"
+#include "sim/platform/machine.h"
 
 namespace plat::host {
 namespace {
@@ -26,28 +27,32 @@ const uint16_t FlatSelector = 0x10;      // the data descriptor the switch loads
 const uint32_t ResetFlag = 0x472;        // 0040h:0072h
 const uint16_t WarmStart = 0x1234;       // skip the memory test
 
-void checkFs(uint32_t address, unsigned size) {
-  if (!theBoard) return;
-  const sim::Cpu& cpu = theBoard->cpu();
-  if (uint64_t(address) + size - 1 > cpu.fsLimit) {
-    char s[128];
-    std::snprintf(s, sizeof s, "#GP: FS offset %08Xh beyond the segment limit %08Xh", address, cpu.fsLimit);
-    throw CpuFault(s);
-  }
+[[noreturn]] void raise(const sim::SegmentFault& fault, const char* what = "") {
+  throw CpuFault(std::string(fault.notPresent ? "#NP: " : "#GP: ") + what + fault.text);
+}
+
+// An access through FS: checked against FS's limit, then each byte through
+// the board at FS's base, the processor's A20 policy on the way.
+uint32_t linearInFs(uint32_t address, unsigned size) {
+  sim::Cpu& cpu = theBoard->cpu();
+  if (auto fault = cpu.checkOffset(sim::Segment::Fs, address, size)) raise(*fault, "FS ");
+  const uint32_t linear = cpu.fsBase + address;
+  cpu.noteAccess(linear, theBoard->a20());
+  return linear;
 }
 
 uint32_t flatRead(uint32_t address, unsigned size) {
   if (!theBoard) return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
-  checkFs(address, size);
+  const uint32_t linear = linearInFs(address, size);
   uint32_t v = 0;
-  for (unsigned i = 0; i < size; ++i) v |= uint32_t(theBoard->read8(theBoard->cpu().fsBase + address + i)) << (8 * i);
+  for (unsigned i = 0; i < size; ++i) v |= uint32_t(theBoard->read8(linear + i)) << (8 * i);
   return v;
 }
 
 void flatWrite(uint32_t address, unsigned size, uint32_t value) {
   if (!theBoard) return;
-  checkFs(address, size);
-  for (unsigned i = 0; i < size; ++i) theBoard->write8(theBoard->cpu().fsBase + address + i, uint8_t(value >> (8 * i)));
+  const uint32_t linear = linearInFs(address, size);
+  for (unsigned i = 0; i < size; ++i) theBoard->write8(linear + i, uint8_t(value >> (8 * i)));
 }
 
 }  // namespace
@@ -101,6 +106,8 @@ bool protectedMode() { return host::v86; }
 
 bool flatLimitMayBeLost() { return host::serviceSinceFlatLimit(); }
 
+// The switch as the DOS platform makes it: LGDT, CR0.PE on, FS loaded with
+// 10h, CR0.PE off, FS loaded with 0 (base 0, the cached limit stays).
 void enterBigRealMode(const void* gdtr) {
   if (host::v86) throw host::CpuFault("#GP: LGDT under a V86 monitor");
   host::serviceSinceFlatLimit() = false;
@@ -108,20 +115,21 @@ void enterBigRealMode(const void* gdtr) {
   const uint8_t* image = static_cast<const uint8_t*>(gdtr);
   uint16_t limit = uint16_t(image[0] | image[1] << 8);
   uint32_t base = uint32_t(image[2]) | uint32_t(image[3]) << 8 | uint32_t(image[4]) << 16 | uint32_t(image[5]) << 24;
-  if (limit < host::FlatSelector + 7) throw host::CpuFault("#GP: selector 10h lies beyond the descriptor-table limit");
-  uint8_t d[8];
-  for (int i = 0; i < 8; ++i) d[i] = theBoard->read8(base + host::FlatSelector + i);
-  const uint8_t access = d[5];
-  if (!(access & 0x80)) throw host::CpuFault("#NP: descriptor 10h is not present");
-  if ((access & 0x18) != 0x10 || !(access & 0x02))  // a writable data segment
-    throw host::CpuFault("#GP: descriptor 10h is not a writable data segment");
-  uint32_t segLimit = uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[6] & 0x0F) << 16;
-  if (d[6] & 0x80) segLimit = segLimit << 12 | 0xFFF;  // 4 KB granularity
   sim::Cpu& cpu = theBoard->cpu();
-  // Back in real mode FS is loaded with 0: the base becomes 0, the cached
-  // limit stays as the descriptor set it.
-  cpu.fsLimit = segLimit;
-  cpu.fsBase = 0;
+  const uint32_t oldBase = cpu.fsBase, oldLimit = cpu.fsLimit;
+  const uint8_t oldAccess = cpu.fsAccess;
+  auto read = [](uint32_t address) { return theBoard->read8(address); };
+  if (auto fault = cpu.loadFsProtected(host::FlatSelector, base, limit, read)) host::raise(*fault);
+  // The flat segment serves flatWrite* as well as flatRead*: a descriptor
+  // that only reads (a readable code segment, read-only data) is refused
+  // here, where the program chose it, rather than at its first write.
+  if (!cpu.fsWritable()) {
+    cpu.fsBase = oldBase;
+    cpu.fsLimit = oldLimit;
+    cpu.fsAccess = oldAccess;
+    throw host::CpuFault("#GP: descriptor 10h is not a writable data segment");
+  }
+  cpu.loadFsReal(0);
   // The table was the caller's stack copy and dies on return: its window
   // must not go on showing a dead frame in conventional memory.
   host::clearHostWindows();

@@ -1,5 +1,8 @@
-// Host side of the processor and firmware primitives of platform.h: they act
-// on a simulated board (sim/board.h) that a test or tool attaches first.
+// The board's implementation of platform.h: the processor and firmware
+// primitives, for code built for the host (pennaro-host, the driver and unit
+// tests), act on a simulated board (sim/board.h) that a test or tool attaches
+// first. Files and the console come from the host platform
+// (platform/host/host.h).
 //
 //   sim::Board board(desc);
 //   plat::host::attachBoard(&board);
@@ -8,17 +11,20 @@
 //
 // Without a board, memory and ports read all bits set and writes vanish.
 //
-// Processor state kept as a real CPU would:
+// The processor is the board's processor model (sim/cpu.h), the one pcsim's
+// emulator uses too:
 // - FS starts with the real-mode limit FFFFh. plat::enterBigRealMode reads
 //   the descriptor-table image it is given, resolves the table's base (a
-//   linear address, see below) and loads the descriptor at selector 10h;
-//   only then do plat::flatRead*/flatWrite* reach beyond FFFFh. An access
-//   beyond the limit raises CpuFault (#GP), as does RDMSR/WRMSR of a
-//   register the board lacks, and the descriptor-table load under a V86
-//   monitor (setProtectedMode(true)). A test that wants flat memory without
-//   running the switch sets board.cpu().fsLimit = 0xFFFFFFFF itself.
-// - The A20 gate is the board's keyboard controller: while it is off,
-//   address bit 20 is masked, as on the bus.
+//   linear address, see below) and loads the descriptor at selector 10h as
+//   the processor does (a fault raises CpuFault: #GP or #NP), then FS with
+//   0 in real mode; only then do plat::flatRead*/flatWrite* reach beyond
+//   FFFFh. The flat segment must be writable data. An access beyond the
+//   limit raises CpuFault (#GP), as does RDMSR/WRMSR of a register the board
+//   lacks, and the descriptor-table load under a V86 monitor
+//   (setProtectedMode(true)). A test that wants flat memory without running
+//   the switch sets board.cpu().fsLimit = 0xFFFFFFFF itself.
+// - Flat accesses follow the processor's A20 policy: while the board's A20
+//   line is off, address bit 20 does not reach the bus.
 // - The interrupt flag lives in board.cpu().interruptsEnabled.
 //
 // Linear addresses of host objects (plat::linearAddress): the program's
