@@ -1,9 +1,15 @@
 // Text to number by the C library's rules, for strtoul and strtod.
+// parseUnsigned is in the runtime (convert.cpp); parseDouble and strtod in
+// a library of their own (parse_double.cpp), which a program links only
+// when it reads floating-point numbers.
 #pragma once
 
 #include <stdint.h>
 
 namespace rt {
+
+inline bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // strtoul for a 32-bit unsigned long: leading white space, an optional
 // sign, "0x" or "0X" for base 16 (and base 0), a leading "0" for octal

@@ -1,4 +1,5 @@
-// The number conversions and the little else of <stdlib.h> the core uses.
+// The integer conversions and the little else of <stdlib.h> the core uses
+// (strtod: parse_double.cpp).
 #include "convert.h"
 #include "cstd.h"
 
@@ -21,8 +22,6 @@ long strtol(const char* text, char** end, int base) {
   if (negative) return magnitude >= 0x80000000ul ? -0x7FFFFFFFl - 1 : -static_cast<long>(magnitude);
   return magnitude > 0x7FFFFFFFul ? 0x7FFFFFFFl : static_cast<long>(magnitude);
 }
-
-double strtod(const char* text, char** end) { return rt::parseDouble(text, const_cast<const char**>(end)); }
 
 int abs(int value) { return value < 0 ? -value : value; }
 long labs(long value) { return value < 0 ? -value : value; }

@@ -3,8 +3,9 @@
  * data each start at offset 0 of their own segment; the start-up code puts
  * the data segment right behind the code (DS = SS = CS + code paragraphs).
  * The data segment is always a full 64 KB: initialised data, BSS, the heap
- * and the stack at its top. */
-OUTPUT_FORMAT("binary")
+ * and the stack at its top. Linked as ELF, so that --gc-sections drops what
+ * the entry does not reach, then laid out as a flat file by objcopy. */
+OUTPUT_FORMAT("elf32-i386")   /* objcopy -O binary makes the file */
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
