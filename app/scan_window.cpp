@@ -1,18 +1,19 @@
-// Block-read window for the byte-by-byte image searches.
+// Block-read window for the image searches.
 #include "app/scan_window.h"
 
 #include "cstd.h"
 
 namespace {
 
-const uint16_t StopTableBytes = 256;  // one flag per byte value
-const uint16_t GuardBytes = 2;        // stop marks behind the data end a skip
+const uint16_t TableEntries = 256;  // one per byte value
+const uint16_t GuardBytes = 8;      // stop marks behind the data end a skip
+const uint16_t SectorBytes = 512;
 
 // Steps two bytes at a time to the first byte that has a stop flag. A pair
 // covers one even and one odd offset, so it always holds a byte that is
 // looked at; with a flagged byte at both offsets behind the data, the skip
 // never runs past them.
-const uint8_t* skipUnflagged(const uint8_t* stops, const uint8_t* p) {
+const uint8_t* skipUnflagged(const uint32_t* stops, const uint8_t* p) {
   for (;;) {
     if (stops[p[0]]) return p;
     if (stops[p[2]]) return p + 2;
@@ -27,17 +28,19 @@ const uint8_t* skipUnflagged(const uint8_t* stops, const uint8_t* p) {
 ScanWindow::ScanWindow(plat::File* file, uint32_t start, uint16_t capacity)
     : file_(file),
       block_(nullptr),
-      stops_(nullptr),
+      skips_(nullptr),
       window_(nullptr),
       capacity_(capacity < MinCapacity ? MinCapacity : capacity),
       base_(start),
       index_(0),
       filled_(0),
       atEnd_(false),
-      markedPair_(-1) {
+      marked_(-1),
+      textShift_(0) {
   // A smaller window only costs more reads; give up at the smallest.
+  const uint16_t tableBytes = TableEntries * sizeof(uint32_t);
   while (!block_) {
-    block_ = new (std::nothrow) uint8_t[StopTableBytes + capacity_ + GuardBytes];
+    block_ = new (std::nothrow) uint8_t[tableBytes + capacity_ + GuardBytes];
     if (block_ || capacity_ / 2 < MinCapacity) break;
     capacity_ = static_cast<uint16_t>(capacity_ / 2);
   }
@@ -45,8 +48,8 @@ ScanWindow::ScanWindow(plat::File* file, uint32_t start, uint16_t capacity)
     atEnd_ = true;
     return;
   }
-  stops_ = block_;
-  window_ = block_ + StopTableBytes;
+  skips_ = reinterpret_cast<uint32_t*>(block_);
+  window_ = block_ + tableBytes;
 }
 
 ScanWindow::~ScanWindow() {
@@ -55,28 +58,50 @@ ScanWindow::~ScanWindow() {
 }
 
 // Bytes at the position, at least wanted of them unless the file ends
-// first. The bytes not yet looked at move to the front of the window and the
-// rest of it is filled from the file, which is never read twice.
+// first. The bytes not yet looked at and up to HistoryBytes before them move
+// to the front of the window and the rest of it is filled from the file,
+// which is never read twice.
 uint16_t ScanWindow::available(uint16_t wanted) {
   uint16_t have = static_cast<uint16_t>(filled_ - index_);
   if (have >= wanted || atEnd_) return have;
-  for (uint16_t k = 0; k < have; ++k) window_[k] = window_[index_ + k];
-  base_ += index_;
-  index_ = 0;
-  uint16_t room = static_cast<uint16_t>(capacity_ - have);
-  uint32_t got = plat::read(file_, window_ + have, room);
+  uint16_t keep = index_ < HistoryBytes ? index_ : HistoryBytes;
+  if (keep > capacity_ - wanted) keep = static_cast<uint16_t>(capacity_ - wanted);  // room for wanted first
+  uint16_t from = static_cast<uint16_t>(index_ - keep);
+  uint16_t held = static_cast<uint16_t>(keep + have);
+  for (uint16_t k = 0; k < held; ++k) window_[k] = window_[from + k];
+  base_ += from;
+  index_ = keep;
+  uint16_t room = static_cast<uint16_t>(capacity_ - held);
+  // A read that ends on a sector boundary of the file lets DOS move whole
+  // sectors into the window, with no sector split over two reads.
+  uint32_t end = base_ + held;
+  uint16_t over = static_cast<uint16_t>((end + room) % SectorBytes);
+  if (room - over >= SectorBytes) room = static_cast<uint16_t>(room - over);
+  uint32_t got = plat::read(file_, window_ + held, room);
   if (got < room) atEnd_ = true;  // a short read: the file ends here
-  filled_ = static_cast<uint16_t>(have + got);
-  return filled_;
+  filled_ = static_cast<uint16_t>(held + got);
+  return static_cast<uint16_t>(filled_ - index_);
 }
 
 void ScanWindow::markPair(uint8_t first, uint8_t second) {
   int32_t pair = static_cast<int32_t>(first) << 8 | second;
-  if (pair == markedPair_) return;
-  memset(stops_, 0, StopTableBytes);
-  stops_[first] = 1;
-  stops_[second] = 1;
-  markedPair_ = pair;
+  if (pair == marked_) return;
+  for (uint16_t c = 0; c < TableEntries; ++c) skips_[c] = 0;
+  skips_[first] = 1;
+  skips_[second] = 1;
+  marked_ = pair;
+}
+
+// The shifts of the text search: how far the text can move on when the
+// byte under its last place is c, without passing over a place where it may
+// lie. The last byte's own shift is 0, so the skip stops there to compare.
+void ScanWindow::markText(const char (&text)[8]) {
+  const uint8_t* t = reinterpret_cast<const uint8_t*>(text);
+  for (uint16_t c = 0; c < TableEntries; ++c) skips_[c] = 8;
+  for (uint8_t i = 0; i < 7; ++i) skips_[t[i]] = 7u - i;
+  textShift_ = static_cast<uint8_t>(skips_[t[7]]);
+  skips_[t[7]] = 0;
+  marked_ = -1;  // the pair stops must be set again
 }
 
 bool ScanWindow::findPair(uint8_t first, uint8_t second) {
@@ -95,7 +120,7 @@ bool ScanWindow::findPair(uint8_t first, uint8_t second) {
     // byte the pairs that end there and that begin there are tried, in
     // that order, so the first pair in the file wins.
     for (;;) {
-      p = skipUnflagged(stops_, p);
+      p = skipUnflagged(skips_, p);
       if (p > last) {  // a guard: the pair at p - 1 needs bytes not yet read
         index_ = static_cast<uint16_t>(p - 1 - window_);
         break;
@@ -127,6 +152,49 @@ bool ScanWindow::findByte(uint8_t mark) {
     index_ = static_cast<uint16_t>(p - window_);
     if (index_ < filled_) return true;
   }
+}
+
+// The text's last byte is looked at, at each place the text may begin: a
+// byte that is not in the text lets it move on by all 8. Behind the data,
+// copies of the text's last byte stop the skip.
+bool ScanWindow::skipTo(const char (&text)[8]) {
+  if (!block_) return false;
+  markText(text);
+  const uint8_t stop = static_cast<uint8_t>(text[7]);
+  for (;;) {
+    if (available(8) < 8) {
+      index_ = filled_;
+      return false;
+    }
+    for (uint16_t g = 0; g < GuardBytes; ++g) window_[filled_ + g] = stop;
+    const uint8_t* p = window_ + index_;
+    const uint8_t* last = window_ + filled_ - 8;  // the last place with 8 bytes of data
+    const uint32_t* skips = skips_;
+    for (;;) {
+      do {
+        p += skips[p[7]];
+        p += skips[p[7]];
+        p += skips[p[7]];
+        p += skips[p[7]];
+      } while (skips[p[7]] != 0);
+      if (p > last) break;  // a guard: the text at p needs bytes not yet read
+      if (memcmp(p, text, 8) == 0) {
+        index_ = static_cast<uint16_t>(p - window_);
+        return true;
+      }
+      p += textShift_;
+    }
+    index_ = static_cast<uint16_t>(p - window_);
+  }
+}
+
+bool ScanWindow::pairIn(uint8_t first, uint8_t second, uint32_t from, uint32_t to) const {
+  if (!block_) return false;
+  uint32_t end = base_ + filled_;
+  for (uint32_t at = from; at < to && at + 1 < end; ++at) {
+    if (window_[at - base_] == first && window_[at - base_ + 1] == second) return true;
+  }
+  return false;
 }
 
 uint16_t ScanWindow::take(void* destination, uint16_t count) {

@@ -1,7 +1,7 @@
 // A read window over a file for the image searches. The searches look at
-// every byte from their start, one at a time in effect, but the file is read
-// in large blocks and each byte comes from the disk once; a byte already in
-// the window is read again from memory.
+// the bytes from their start in order, but the file is read in large blocks
+// and each byte comes from the disk once; a byte already in the window is
+// read again from memory.
 #pragma once
 
 #include <stdint.h>
@@ -15,6 +15,9 @@ class ScanWindow {
   // and, on a PC, a BIOS disk call, so fewer and larger reads cost less.
   static const uint16_t WholeImageCapacity = 32768;
   static const uint16_t MinCapacity = 128;       // room for the longest take()
+  // Bytes before the position that a refill keeps, for a look back from
+  // where skipTo() stops.
+  static const uint16_t HistoryBytes = 64;
 
   // Reads file from offset start on. Without memory for the window it
   // behaves as an empty file.
@@ -29,6 +32,18 @@ class ScanWindow {
   // Moves to the first byte at or after the position that equals mark.
   // False at the end of the file: the position is then the end.
   bool findByte(uint8_t mark);
+  // Moves to the first offset at or after the position where the 8 bytes of
+  // text lie whole in the file, looking at about one byte in eight. False
+  // at the end of the file: the position is then the end.
+  bool skipTo(const char (&text)[8]);
+  // True when a byte first followed by second begins at an offset in
+  // [from, to), from at or after retainedStart(); to is at most the position
+  // (the byte at to may be the second of a pair).
+  bool pairIn(uint8_t first, uint8_t second, uint32_t from, uint32_t to) const;
+  // The file offset of the oldest byte the window still holds.
+  uint32_t retainedStart() const { return base_; }
+  // Moves back to offset, at or after retainedStart().
+  void moveTo(uint32_t offset) { index_ = static_cast<uint16_t>(offset - base_); }
   // Copies up to count bytes (count <= MinCapacity) from the position and
   // moves behind them; fewer only at the end of the file. Returns how many.
   uint16_t take(void* destination, uint16_t count);
@@ -41,15 +56,17 @@ class ScanWindow {
  private:
   uint16_t available(uint16_t wanted);
   void markPair(uint8_t first, uint8_t second);
+  void markText(const char (&text)[8]);
 
   plat::File* file_;
-  uint8_t* block_;     // the stop marks, then the window (capacity_ + 2 bytes)
-  uint8_t* stops_;     // 256 flags: nonzero for a byte the pair scan stops at
+  uint8_t* block_;     // the skip table, then the window (capacity_ + guard bytes)
+  uint32_t* skips_;    // 256 entries: the pair scan's stop flags, or the text skip's shifts
   uint8_t* window_;    // file bytes base_ .. base_ + filled_ - 1
   uint16_t capacity_;
   uint32_t base_;      // file offset of window_[0]
   uint16_t index_;     // the position, relative to base_
   uint16_t filled_;    // bytes of the window that hold file data
   bool atEnd_;         // the file has delivered its last byte
-  int32_t markedPair_;  // first << 8 | second of the stop flags set, -1 for none
+  int32_t marked_;     // first << 8 | second of the stop flags set, TextMarked, or -1 for none
+  uint8_t textShift_;  // skipTo's step past a stop that is no match
 };

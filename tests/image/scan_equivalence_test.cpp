@@ -125,6 +125,42 @@ TEST_F(ScanEquivalence, ChecksMatchTheByteAtATimeAlgorithm) {
   EXPECT_GT(readErrors, 5);
 }
 
+// Files over several of the model check's windows, mostly noise, with the
+// crafted pieces sparse: records, "$C" close before them and the end of the
+// file fall on every side of a refill, and the check skips from signature
+// to signature between them.
+TEST_F(ScanEquivalence, LongFilesAcrossWindowRefills) {
+  std::mt19937 rng(20170102);
+  std::uniform_int_distribution<int> any(0, 255);
+  int found = 0;
+  for (int i = 0; i < 40; ++i) {
+    Bytes file = imagetest::loadImage(512, "EQ");
+    size_t size = 40000 + rng() % 150000;
+    while (file.size() < size) {
+      Bytes noise(rng() % 40000);
+      for (uint8_t& b : noise) b = static_cast<uint8_t>(any(rng));
+      Bytes piece = craftedData(rng, 20 + rng() % 300);
+      file.insert(file.end(), noise.begin(), noise.end());
+      file.insert(file.end(), piece.begin(), piece.end());
+    }
+    file.resize(size);
+    const std::string name = "L" + std::to_string(i) + ".EXE";
+    plat::File* f = drive_.open(file, name);
+    plat::File* ref = plat::openRead(("\\" + name).c_str());
+    ASSERT_NE(ref, nullptr);
+    plat::host::resetOutput();
+    ModelCheckResult result = checkModelInFile(f, 1, 0, String("EQ"));
+    std::string lines = plat::host::output().stdoutText;
+    std::string refLines;
+    ASSERT_EQ(result, imagetest::referenceCheckModel(ref, 1, 0, "EQ", refLines)) << i;
+    ASSERT_EQ(lines, refLines) << i;
+    ASSERT_EQ(plat::position(f), plat::position(ref)) << i;
+    found += result != OtherModel;
+    plat::close(ref);
+  }
+  EXPECT_GT(found, 5);
+}
+
 // Small windows refill often: candidates straddle every kind of refill point.
 TEST_F(ScanEquivalence, WindowOfAnySizeSeesEveryCandidate) {
   std::mt19937 rng(1368);

@@ -69,9 +69,12 @@ def main(exe, work):
     print("| Figure | Value | Target | |")
     print("|---|---|---|---|")
     print(f"| load image of PENNARO.EXE | {load_image} bytes ({load_image / 1024:.1f} KB) | ≤ 64 KB | {verdict(load_image <= 65536)} |")
-    print(f"| conventional memory the program owns during the pause | {pause} bytes ({pause / 1024:.1f} KB) | ≤ 160 KB | "
-          f"{verdict(pause <= 160 * 1024)} |")
-    print(f"| model check over the 16 MB image ({scanned} bytes scanned): instructions per byte | {ci:.3f} | ≤ 4 | {verdict(ci <= 4)} |")
+    print(f"| conventional memory the program owns during the pause | {pause} bytes ({pause / 1024:.1f} KB) | ≤ 104 KB | "
+          f"{verdict(pause <= 104 * 1024)} |")
+    # Under a real DOS reading a byte takes about 1.9 instructions (FreeDOS
+    # on QEMU, tools/bench-freedos.sh): a scan must cost a fraction of that
+    # to keep the check near the time of DOS's own COPY of the file.
+    print(f"| model check over the 16 MB image ({scanned} bytes scanned): instructions per byte | {ci:.3f} | ≤ 0.5 | {verdict(ci <= 0.5)} |")
     print(f"| model check: bytes read per byte scanned | {cr:.4f} | ≤ 1.05 | {verdict(cr <= 1.05)} |")
     cc = (c["dosCalls"] - x["dosCalls"]) / (scanned / 1048576)
     print(f"| model check: DOS calls per MB scanned | {cc:.1f} | ≤ 33 | {verdict(cc <= 33)} |")
