@@ -3,7 +3,8 @@
 # Debian 12 root with debootstrap (--variant=minbase, nothing else
 # installed), clones this repository's committed HEAD into it, and runs
 # `bash tools/demo.sh`, then `bash tools/test.sh`, as root inside it, each
-# from the clone's top folder with no standard input. Reports each command's
+# from the clone's top folder with no standard input (the FreeDOS fixture of
+# ../shared/freedos, when there, beside the clone as CI has it). Reports each command's
 # time and result; the commands' whole output goes to a log folder that is
 # kept (its path is printed). Everything else it made is removed: it
 # unmounts what it mounted (also on a failure or an interrupt) and removes
@@ -73,6 +74,15 @@ if ! debootstrap --variant=minbase bookworm "$root" "$mirror" > "$logs/debootstr
 fi
 echo "fresh-check: minimal root made in $((SECONDS - start)) s"
 git clone -q --no-hardlinks "$repo" "$root/root/pennaro"
+# The FreeDOS fixture lies beside the clone, as CI has it; without it the
+# freedos tier says "Tests not built" and the check does not try it.
+if [ -d "$repo/../shared/freedos" ]; then
+  mkdir -p "$root/root/shared"
+  cp -r "$repo/../shared/freedos" "$root/root/shared/freedos"
+  echo "fresh-check: with the FreeDOS fixture from $(cd "$repo/../shared/freedos" && pwd -P)"
+else
+  echo "fresh-check: no ../shared/freedos beside $repo: the freedos tier is not tried"
+fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc" && mounted+=("$root/proc")
 for fs in sys dev; do

@@ -64,7 +64,7 @@ for t in $targets; do
   log="$build/fuzz_$t.log"
   tmp=$(mktemp -d /tmp/pennaro-fuzz.XXXXXX)
   # -timeout: an input that runs this long counts as a hang.
-  args=(-timeout=30 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-")
+  args=(-timeout=30 -print_final_stats=1 -artifact_prefix="$PWD/$build/artifacts/$t-")
   run=()
   if [ "$mode" = check ]; then
     # The inputs as a list in a fixed order (libFuzzer's order within a
@@ -72,15 +72,17 @@ for t in $targets; do
     # no corpus folder, so nothing gathered earlier counts. Without address
     # randomization: some coverage depends on where the heap and the stack
     # lie.
-    inputs=$(find "tests/fuzz/corpus/$t" -type f | LC_ALL=C sort | paste -s -d ,)
+    inputs=$(find "$PWD/tests/fuzz/corpus/$t" -type f | LC_ALL=C sort | paste -s -d ,)
     args+=(-runs="${check_runs[$t]}" -seed="$check_seed" -seed_inputs="$inputs")
-    run=(setarch "$(uname -m)" -R)
+    # The drive folder by a name without random letters, in the target's
+    # own folder (tests/fuzz/fuzz_bench.h says why).
+    run=(env -C "$tmp" PENNARO_FUZZ_DRIVE=drive setarch "$(uname -m)" -R)
   else
     mkdir -p "$build/corpus/$t"
     args+=(-max_total_time="$seconds" "$build/corpus/$t" "tests/fuzz/corpus/$t")
   fi
   result=ok
-  if ! TMPDIR=$tmp "${run[@]}" "$build/tests/fuzz/fuzz_$t" "${args[@]}" > "$log" 2>&1; then
+  if ! TMPDIR=$tmp "${run[@]}" "$PWD/$build/tests/fuzz/fuzz_$t" "${args[@]}" > "$log" 2>&1; then
     result=FAILED
     status=1
   fi

@@ -1,5 +1,6 @@
 #include "fuzz_bench.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -42,7 +43,25 @@ void SharedBoard::reset() {
   board_.variables().clear();
 }
 
-DriveFolder::DriveFolder() : folder_("pennaro-fuzz") { plat::host::setDriveRoot(root()); }
+DriveFolder::DriveFolder() {
+  const char* named = std::getenv("PENNARO_FUZZ_DRIVE");
+  if (named && *named) {
+    root_ = named;
+    // Made here and removed by the destructor: a folder already there is
+    // someone else's.
+    FUZZ_CHECK(std::filesystem::create_directory(root_));
+  } else {
+    temp_ = std::make_unique<testsupport::TempFolder>("pennaro-fuzz");
+    root_ = temp_->path();
+  }
+  plat::host::setDriveRoot(root_);
+}
+
+DriveFolder::~DriveFolder() {
+  if (temp_) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
 
 void DriveFolder::write(const std::string& relative, const std::vector<uint8_t>& bytes) {
   std::filesystem::path path = root() + "/" + relative;

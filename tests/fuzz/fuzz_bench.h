@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,18 +36,26 @@ class SharedBoard {
   std::vector<sim::MemoryChunk> built_;
 };
 
-// A fresh folder under the temporary folder as drive C:, removed with the
-// object.
+// A fresh folder as drive C:, removed with the object: under the temporary
+// folder, or where PENNARO_FUZZ_DRIVE names it. tools/fuzz.sh --check names
+// a relative path there and runs the target in a folder of its own: the
+// random letters of a mkdtemp name would reach the paths the targets fold
+// case in and compare, and the coverage, and with it the run, would change
+// from one run to the next.
 class DriveFolder {
  public:
   DriveFolder();
+  ~DriveFolder();
+  DriveFolder(const DriveFolder&) = delete;
+  DriveFolder& operator=(const DriveFolder&) = delete;
 
   // relative: "NAME.EXT" or "DIR/NAME.EXT"; an existing file is replaced.
   void write(const std::string& relative, const std::vector<uint8_t>& bytes);
-  const std::string& root() const { return folder_.path(); }
+  const std::string& root() const { return root_; }
 
  private:
-  testsupport::TempFolder folder_;
+  std::unique_ptr<testsupport::TempFolder> temp_;
+  std::string root_;
 };
 
 }  // namespace fuzz
