@@ -15,8 +15,9 @@
 namespace pcsim {
 
 // A memory operand that can reach beyond 64 KB or through FS: 32-bit
-// addressing or an FS override. The emulator checks its linear address
-// against the segment's limit and the A20 gate before the instruction runs.
+// addressing or an FS override. Before the instruction runs, the emulator
+// checks its offset against the segment's limit in the processor model
+// (sim/cpu.h); the A20 line acts on the access itself, in the memory hooks.
 struct MemOperand {
   x86_reg segment;  // X86_REG_FS etc.; X86_REG_INVALID: the default (DS, or SS for BP/SP bases)
   x86_reg base, index;
