@@ -21,16 +21,26 @@ struct Options {
   bool C, X, ME, ALL, GBE, HOLE, KOV;
 };
 
+// The copy being written while the checks read the file, if any: a failed
+// run removes it, leaving an older file of the copy's name as it was.
+PendingCopy* pendingCopy = nullptr;
+
+[[noreturn]] void exitProcess(uint8_t code) {
+  if (pendingCopy != nullptr) discardCopy(pendingCopy);
+  pendingCopy = nullptr;
+  plat::exitProcess(code);
+}
+
 // The exits of a failed run, named by what they release first. Whatever
-// they leave goes with the process.
+// else they leave goes with the process.
 [[noreturn]] void exitReleasingSlots() {
   releaseGlobals();
-  plat::exitProcess(1);
+  exitProcess(1);
 }
 
 [[noreturn]] void failReleasingNothing(const char* message) {
   plat::stdoutLine(message);
-  plat::exitProcess(1);
+  exitProcess(1);
 }
 
 [[noreturn]] void failReleasingSlots(const char* message) {
@@ -117,6 +127,22 @@ const char* copyFailureMessage(CopyResult result) {
 // Holds the second BiosInfo until the request has been composed. An exit
 // before that leaves it to the process end; on the host, where an exit
 // unwinds, the holder releases it.
+// True when the copy can be written while the checks read the file: a copy
+// is needed, and the Place_Offset record directly behind the load image
+// (where the search will find it) passes the checks made of it later and
+// names a file to copy to. Otherwise the checks read the file alone, and a
+// run they refuse writes nothing.
+bool copyWhileChecking(plat::File* file, uint32_t fileSize, const String& programPath, const String& openPath) {
+  PlaceOffset record;
+  uint32_t at = 0;
+  if (!placeOffsetBehindLoadImage(file, &record, &at)) return false;
+  uint32_t value = placeOffsetValue(record);
+  if (value >= fileSize || value != at + sizeof(PlaceOffset)) return false;
+  RequestPlan plan = planRequest(programPath, openPath, record);
+  String imageName = imageNameOf(record);
+  return plan.copyNeeded && isImageName(imageName.text(), static_cast<size_t>(imageName.textLength()));
+}
+
 struct SecondBiosInfo {
   BiosInfo* info;
   ~SecondBiosInfo() { release(); }
@@ -132,6 +158,7 @@ const char ProgramVersion[] = "v1.0.17";
 
 int runPennaro(int argc, char** argv) {
   // Step 1: the slots start empty.
+  pendingCopy = nullptr;
   argListSlot = nullptr;
   biosInfoSlot = nullptr;
   smiVariablesSlot = nullptr;
@@ -194,9 +221,18 @@ int runPennaro(int argc, char** argv) {
   plat::seek(file, 0, plat::Seek::End);
   uint32_t fileSize = plat::position(file);
 
+  // The copy, when one is made, is written as the checks read the file,
+  // under a temporary name: the file is read once.
+  PendingCopy copy;
+  CopyTap* tap = nullptr;
+  if (copyWhileChecking(file, fileSize, programPath, openPath) && startCopy(&copy)) {
+    pendingCopy = &copy;
+    tap = &copy.tap;
+  }
+
   if (!options.X) {
     ModelCheckResult check = checkModelInFile(file, static_cast<int16_t>(minMajor),
-                                              static_cast<int16_t>(minMinor), currentModel);
+                                              static_cast<int16_t>(minMinor), currentModel, tap);
     if (check == ReadError) failReleasingNothing(MsgReadError);
     if (check == OtherModel) failReleasingNothing(MsgOtherModel);
     if (check == VersionTooOld) failReleasingNothing(MsgVersionTooOld);
@@ -206,7 +242,7 @@ int runPennaro(int argc, char** argv) {
   plat::stdoutLine(MsgFindingOffset);
   PlaceOffset record;
   uint32_t recordAt = 0;
-  PlaceOffsetSearch search = findPlaceOffsetInFile(file, &record, &recordAt);
+  PlaceOffsetSearch search = findPlaceOffsetInFile(file, &record, &recordAt, tap);
   if (search == PlaceOffsetSearch::ReadError) failReleasingNothing(MsgReadError);
   if (search == PlaceOffsetSearch::Missing) failReleasingNothing(MsgNoPlaceOffset);
   stopOnBreak();
@@ -224,10 +260,16 @@ int runPennaro(int argc, char** argv) {
     failReleasingNothing(MsgBadImageName);
   }
   plat::stdoutLine(MsgCopying);
-  if (plan.copyNeeded) {
+  if (plan.copyNeeded && pendingCopy != nullptr) {
+    pendingCopy = nullptr;  // finished or removed here
+    CopyResult copied = finishCopy(&copy, file, fileSize, plan.copyPath.text());
+    if (copied != CopyResult::Done) failReleasingNothing(copyFailureMessage(copied));
+  } else if (plan.copyNeeded) {
     CopyResult copied = copyProgramFile(file, fileSize, plan.copyPath.text());
     if (copied != CopyResult::Done) failReleasingNothing(copyFailureMessage(copied));
   } else {
+    if (pendingCopy != nullptr) discardCopy(pendingCopy);
+    pendingCopy = nullptr;
     plat::close(file);
   }
 

@@ -75,9 +75,9 @@ bool stopBefore(const ScanWindow& window, uint32_t from, uint32_t to, uint32_t* 
 // the end of the file (the rest of the buffer keeps an earlier candidate's
 // bytes), the scan is followed "$C" by "$C" from the latest stop that is
 // certain; without one in the window, from the start.
-bool findImageRecord(plat::File* file, uint32_t start, BiosInfoRecord* candidate) {
+bool findImageRecord(plat::File* file, uint32_t start, BiosInfoRecord* candidate, CopyTap* tap) {
   {
-    ScanWindow window(file, start, ScanWindow::WholeImageCapacity);
+    ScanWindow window(file, start, ScanWindow::WholeImageCapacity, tap);
     uint32_t from = start;  // where the scan's look for the next "$C" begins
     for (;;) {
       bool signature = window.skipTo(BiosInfoSignature);
@@ -101,7 +101,7 @@ bool findImageRecord(plat::File* file, uint32_t start, BiosInfoRecord* candidate
     }
   }
   memset(candidate, 0, sizeof *candidate);
-  ScanWindow window(file, start, ScanWindow::WholeImageCapacity);
+  ScanWindow window(file, start, ScanWindow::WholeImageCapacity, tap);
   return walkChain(window, candidate, 0xFFFFFFFFu, false) == Walk::Found;
 }
 
@@ -112,12 +112,12 @@ bool findImageRecord(plat::File* file, uint32_t start, BiosInfoRecord* candidate
 // over together with the 64 bytes read for it. A short read at the end of
 // the file leaves the rest of the read buffer as the last candidate left it.
 ModelCheckResult checkModelInFile(plat::File* file, int16_t minMajor, int16_t minMinor,
-                                  String currentModel) {
+                                  String currentModel, CopyTap* tap) {
   BiosInfoRecord candidate;
   memset(&candidate, 0, sizeof candidate);
   uint32_t start = appendedDataStart(file);
   plat::stdoutLine("Program is finding ModelName...");
-  bool found = findImageRecord(file, start, &candidate);
+  bool found = findImageRecord(file, start, &candidate, tap);
   // A failing read ends the scan as the end of the file would, and may have
   // left the candidate half read: that is no answer about the image.
   if (plat::readFailed(file)) return ReadError;
@@ -142,11 +142,11 @@ ModelCheckResult checkModelInFile(plat::File* file, int16_t minMajor, int16_t mi
 // Every "$" is a candidate; one that opens no record is passed over together
 // with the 23 bytes read for it. A candidate read in part because a read
 // failed is never taken.
-PlaceOffsetSearch findPlaceOffsetInFile(plat::File* file, PlaceOffset* record, uint32_t* at) {
+PlaceOffsetSearch findPlaceOffsetInFile(plat::File* file, PlaceOffset* record, uint32_t* at, CopyTap* tap) {
   PlaceOffset candidate;
   memset(&candidate, 0, sizeof candidate);
   uint32_t start = appendedDataStart(file);
-  ScanWindow window(file, start);
+  ScanWindow window(file, start, ScanWindow::DefaultCapacity, tap);
   while (window.findByte('$')) {
     uint32_t candidateAt = window.position();
     window.take(&candidate, sizeof candidate);
@@ -158,6 +158,13 @@ PlaceOffsetSearch findPlaceOffsetInFile(plat::File* file, PlaceOffset* record, u
     }
   }
   return plat::readFailed(file) ? PlaceOffsetSearch::ReadError : PlaceOffsetSearch::Missing;
+}
+
+bool placeOffsetBehindLoadImage(plat::File* file, PlaceOffset* record, uint32_t* at) {
+  *at = appendedDataStart(file);
+  if (!plat::seek(file, static_cast<int32_t>(*at), plat::Seek::Start)) return false;
+  if (plat::read(file, record, sizeof *record) != sizeof *record) return false;
+  return memcmp(record->Signature, PlaceOffsetSignature, sizeof PlaceOffsetSignature) == 0;
 }
 
 ModelCheckResult checkModelInBlock(const uint8_t* block, uint32_t size, String currentModel) {

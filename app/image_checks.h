@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "app/place_offset.h"
+#include "app/scan_window.h"
 #include "platform/platform.h"
 #include "text/string.h"
 
@@ -23,9 +24,10 @@ enum ModelCheckResult : int16_t {
 // and compares that record with the running firmware; writes its lines to
 // the standard output stream. A failing read ends the scan with ReadError
 // before any line about a record is written. The file's read position is
-// left where the scan stopped.
+// left where the scan stopped. Every block read also goes to tap, when given
+// (a copy made while the file is read).
 ModelCheckResult checkModelInFile(plat::File* file, int16_t minMajor, int16_t minMinor,
-                                  String currentModel);
+                                  String currentModel, CopyTap* tap = nullptr);
 
 enum class PlaceOffsetSearch : uint8_t {
   Found,      // the record is in the caller's buffer
@@ -36,7 +38,12 @@ enum class PlaceOffsetSearch : uint8_t {
 // the 23-byte record, and its file offset into at when at is given; Missing
 // and ReadError leave record and at as they were. The read position is left
 // where the scan stopped.
-PlaceOffsetSearch findPlaceOffsetInFile(plat::File* file, PlaceOffset* record, uint32_t* at = nullptr);
+PlaceOffsetSearch findPlaceOffsetInFile(plat::File* file, PlaceOffset* record, uint32_t* at = nullptr,
+                                        CopyTap* tap = nullptr);
+// The 23 bytes directly behind the load image, where pennaro-pack puts the
+// record, into record and their offset into at; true when they open with
+// "$OFFSET$". The search then finds this record at its first candidate.
+bool placeOffsetBehindLoadImage(plat::File* file, PlaceOffset* record, uint32_t* at);
 // The same over a block of memory, offset by offset; the version is checked
 // against the record's own minimum. No lines are written.
 ModelCheckResult checkModelInBlock(const uint8_t* block, uint32_t size, String currentModel);

@@ -7,7 +7,7 @@
 namespace {
 
 const uint32_t ChunkSize = 0x8000;
-const size_t TempPathBytes = 16;  // "\" and a DOS name of 8.3 characters, NUL
+const size_t TempPathBytes = PendingCopy::TempPathBytes;
 
 // True when path opens as a character device: a driver's device (EMMXXXX0,
 // MSCD001, ...) would take the bytes and store nothing.
@@ -19,43 +19,49 @@ bool namesDevice(const char* path) {
   return device;
 }
 
-CopyResult copyBytes(plat::File* source, plat::File* copy, uint32_t size, uint8_t* buffer) {
+// Copies the bytes from .. to - 1 of the source to the same offsets of the
+// copy.
+CopyResult copyBytes(plat::File* source, plat::File* copy, uint32_t from, uint32_t to) {
+  if (from >= to) return CopyResult::Done;
+  if (!plat::seek(source, static_cast<int32_t>(from), plat::Seek::Start)) return CopyResult::ReadFailed;
+  if (!plat::seek(copy, static_cast<int32_t>(from), plat::Seek::Start)) return CopyResult::WriteFailed;
+  uint8_t* buffer = new (std::nothrow) uint8_t[ChunkSize];
+  if (buffer == nullptr) return CopyResult::NoMemory;
   // A short read or write is an error: the copy is never padded.
-  for (uint32_t remaining = size; remaining > 0;) {
+  CopyResult result = CopyResult::Done;
+  for (uint32_t remaining = to - from; remaining > 0;) {
     uint32_t chunk = remaining < ChunkSize ? remaining : ChunkSize;
-    if (plat::read(source, buffer, chunk) != chunk) return CopyResult::ReadFailed;
-    if (plat::write(copy, buffer, chunk) != chunk) return CopyResult::WriteFailed;
-    if (plat::breakRequested()) return CopyResult::Interrupted;
+    if (plat::read(source, buffer, chunk) != chunk) {
+      result = CopyResult::ReadFailed;
+      break;
+    }
+    if (plat::write(copy, buffer, chunk) != chunk) {
+      result = CopyResult::WriteFailed;
+      break;
+    }
+    if (plat::breakRequested()) {
+      result = CopyResult::Interrupted;
+      break;
+    }
     remaining -= chunk;
   }
-  return CopyResult::Done;
+  delete[] buffer;
+  return result;
 }
 
-// Writes the whole file under a new name in the root directory, committed
-// and closed; temp receives the name. Nothing stays behind on a failure.
-CopyResult writeTemporary(plat::File* source, uint32_t size, char* temp, uint8_t* buffer) {
-  if (!plat::seek(source, 0, plat::Seek::Start)) return CopyResult::ReadFailed;
-  plat::File* copy = plat::createTemporary("\\", temp, TempPathBytes);
-  if (copy == nullptr) return CopyResult::CreateFailed;
-  CopyResult result = plat::isDevice(copy) ? CopyResult::Device : copyBytes(source, copy, size, buffer);
+// Commits and closes the copy; on a failure removes it.
+CopyResult closeCopy(plat::File* copy, const char* temp, CopyResult result) {
   plat::commit(copy);  // its result tells nothing the close does not
   if (!plat::close(copy) && result == CopyResult::Done) result = CopyResult::CloseFailed;
   if (result != CopyResult::Done) plat::remove(temp);
   return result;
 }
 
-}  // namespace
-
-CopyResult copyProgramFile(plat::File* source, uint32_t size, const char* path) {
-  uint8_t* buffer = new (std::nothrow) uint8_t[ChunkSize];
-  CopyResult result = CopyResult::NoMemory;
-  char temp[TempPathBytes] = {};
-  if (buffer != nullptr) result = namesDevice(path) ? CopyResult::Device : writeTemporary(source, size, temp, buffer);
-  plat::close(source);
-  delete[] buffer;
-  if (result != CopyResult::Done) return result;
-  // The copy is whole on the disk; only now does it take the place of an
-  // older file of its name. DOS renames but never replaces.
+// The copy is whole on the disk; only now does it take the place of an older
+// file of its name. DOS renames but never replaces, so the older file goes
+// first: a power loss between the two leaves the whole copy under its
+// temporary name and no file under the copy's.
+CopyResult placeCopy(const char* temp, const char* path) {
   plat::flushDisks();
   if (plat::breakRequested()) {  // the older file is not given up for a run that stops
     plat::remove(temp);
@@ -67,4 +73,56 @@ CopyResult copyProgramFile(plat::File* source, uint32_t size, const char* path) 
     return CopyResult::PlaceFailed;
   }
   return CopyResult::Done;
+}
+
+}  // namespace
+
+bool startCopy(PendingCopy* copy) {
+  copy->tap = CopyTap{nullptr, false, false, 0, 0};
+  memset(copy->temp, 0, sizeof copy->temp);
+  plat::File* file = plat::createTemporary("\\", copy->temp, sizeof copy->temp);
+  if (file == nullptr) return false;
+  if (plat::isDevice(file)) {
+    plat::close(file);
+    return false;
+  }
+  copy->tap.copy = file;
+  return true;
+}
+
+void discardCopy(PendingCopy* copy) {
+  if (copy->tap.copy == nullptr) return;
+  plat::close(copy->tap.copy);
+  copy->tap.copy = nullptr;
+  plat::remove(copy->temp);
+}
+
+CopyResult finishCopy(PendingCopy* copy, plat::File* source, uint32_t size, const char* path) {
+  plat::File* file = copy->tap.copy;
+  copy->tap.copy = nullptr;
+  CopyResult result = CopyResult::Done;
+  if (namesDevice(path)) result = CopyResult::Device;
+  else if (copy->tap.failed) result = CopyResult::WriteFailed;
+  else if (!copy->tap.started) result = copyBytes(source, file, 0, size);
+  else result = copyBytes(source, file, 0, copy->tap.from);
+  if (result == CopyResult::Done && copy->tap.started) result = copyBytes(source, file, copy->tap.to, size);
+  plat::close(source);
+  result = closeCopy(file, copy->temp, result);
+  return result == CopyResult::Done ? placeCopy(copy->temp, path) : result;
+}
+
+CopyResult copyProgramFile(plat::File* source, uint32_t size, const char* path) {
+  char temp[TempPathBytes] = {};
+  CopyResult result = CopyResult::Device;
+  if (!namesDevice(path)) {
+    plat::File* copy = plat::createTemporary("\\", temp, TempPathBytes);
+    if (copy == nullptr) {
+      result = CopyResult::CreateFailed;
+    } else {
+      result = plat::isDevice(copy) ? CopyResult::Device : copyBytes(source, copy, 0, size);
+      result = closeCopy(copy, temp, result);
+    }
+  }
+  plat::close(source);
+  return result == CopyResult::Done ? placeCopy(temp, path) : result;
 }

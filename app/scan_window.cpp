@@ -25,8 +25,29 @@ const uint8_t* skipUnflagged(const uint32_t* stops, const uint8_t* p) {
 
 }  // namespace
 
-ScanWindow::ScanWindow(plat::File* file, uint32_t start, uint16_t capacity)
+void tapBlock(CopyTap* tap, uint32_t offset, const uint8_t* bytes, uint32_t count) {
+  if (tap->failed || count == 0) return;
+  if (!tap->started) {
+    if (!plat::seek(tap->copy, static_cast<int32_t>(offset), plat::Seek::Start)) {
+      tap->failed = true;
+      return;
+    }
+    tap->started = true;
+    tap->from = tap->to = offset;
+  }
+  if (offset > tap->to || offset + count <= tap->to) return;
+  uint32_t skip = tap->to - offset;
+  uint32_t n = count - skip;
+  if (plat::write(tap->copy, bytes + skip, n) != n) {
+    tap->failed = true;
+    return;
+  }
+  tap->to += n;
+}
+
+ScanWindow::ScanWindow(plat::File* file, uint32_t start, uint16_t capacity, CopyTap* tap)
     : file_(file),
+      tap_(tap),
       block_(nullptr),
       skips_(nullptr),
       window_(nullptr),
@@ -78,6 +99,7 @@ uint16_t ScanWindow::available(uint16_t wanted) {
   uint16_t over = static_cast<uint16_t>((end + room) % SectorBytes);
   if (room - over >= SectorBytes) room = static_cast<uint16_t>(room - over);
   uint32_t got = plat::read(file_, window_ + held, room);
+  if (tap_) tapBlock(tap_, end, window_ + held, got);
   if (got < room) atEnd_ = true;  // a short read: the file ends here
   filled_ = static_cast<uint16_t>(held + got);
   return static_cast<uint16_t>(filled_ - index_);

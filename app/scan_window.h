@@ -8,6 +8,19 @@
 
 #include "platform/platform.h"
 
+// A file that receives the bytes a window reads, at their offsets: from the
+// first block read on, each block is written as far as it continues what
+// the file holds (a block read again, or one behind a gap, is not written).
+// The first seek or write that fails sets failed and ends the writing.
+struct CopyTap {
+  plat::File* copy;
+  bool started;   // a block has been written: the file holds offsets from .. to - 1
+  bool failed;
+  uint32_t from, to;
+};
+// Writes the bytes of a block read at offset that follow on from tap->to.
+void tapBlock(CopyTap* tap, uint32_t offset, const uint8_t* bytes, uint32_t count);
+
 class ScanWindow {
  public:
   static const uint16_t DefaultCapacity = 4096;  // bytes read from the file at a time
@@ -20,8 +33,8 @@ class ScanWindow {
   static const uint16_t HistoryBytes = 64;
 
   // Reads file from offset start on. Without memory for the window it
-  // behaves as an empty file.
-  ScanWindow(plat::File* file, uint32_t start, uint16_t capacity = DefaultCapacity);
+  // behaves as an empty file. Every block read also goes to tap, when given.
+  ScanWindow(plat::File* file, uint32_t start, uint16_t capacity = DefaultCapacity, CopyTap* tap = nullptr);
   // Leaves the file's read position at position().
   ~ScanWindow();
 
@@ -59,6 +72,7 @@ class ScanWindow {
   void markText(const char (&text)[8]);
 
   plat::File* file_;
+  CopyTap* tap_;
   uint8_t* block_;     // the skip table, then the window (capacity_ + guard bytes)
   uint32_t* skips_;    // 256 entries: the pair scan's stop flags, or the text skip's shifts
   uint8_t* window_;    // file bytes base_ .. base_ + filled_ - 1

@@ -575,13 +575,33 @@ INSTANTIATE_TEST_SUITE_P(Pcsim, CopyFailsOverAnOlderFile, testing::ValuesIn(Olde
 
 // Ctrl-Break during the model check's scan: DOS writes ^C and calls the
 // program's INT 23h handler, which notes it; the run ends when the scan is
-// done, before anything is written, exit code 1.
+// done, exit code 1, and the copy the scan was writing under a temporary
+// name is removed: the root directory is as it was.
 TEST(CtrlBreak, DuringTheScanEndsTheRunBeforeAnyWrite) {
   Scenario s{Tools, {"/C"}, named("NEWBIOS"), BoardSpec(), {}, "^C", "", "", "", false};
   RunSetup setup;
   setup.keysAfterRead = 8192;  // two of the scan's 4 KB windows
   Outcome o = runScenario(s, setup);
   checkCommon(o, ExitFailure, "", then(Checked, StoppedByBreak), "", 0, "", "^C");
+}
+
+// The copy is written while the checks read the file: the file is read
+// once, and a second time only the 4 KB behind the load image, twice: the
+// look at the Place_Offset record there before the checks, to know the
+// copy's name (a 23-byte read that fills the file's 4 KB buffer), and the
+// search's window; with the model check and without it.
+TEST(CopyWhileChecking, TheFileIsReadOnce) {
+  for (bool x : {false, true}) {
+    std::vector<std::string> options = {"/C"};
+    if (x) options.push_back("/X");
+    Scenario s{Tools, options, named("ABCDEFGHI"), BoardSpec(), {}, "", "", "", "", false};
+    Outcome o = runScenario(s);
+    checkCommon(o, ExitRestart, SetOk, x ? Passed : Checked + Passed, "ABCDEFGH.EXE", 1,
+                requestHex(x ? 0x0003 : 0x0001, o.value, "\\ABCDEFGH.EXE"));
+    uint64_t size = o.program.size(), read = o.report["dosReadBytes"];
+    EXPECT_GE(read, size) << x;
+    EXPECT_LE(read, size + 2 * 4096) << x;
+  }
 }
 
 // A disk cache with write-behind holds the copy in memory until it is told

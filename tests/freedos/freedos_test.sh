@@ -149,6 +149,17 @@ screen_holds() {
 screen_is() { screen_holds "$banner" "${@/#/07|}"; }
 # Nothing written on the disk.
 unchanged() { cmp -s "$work/$1-before.img" "$work/$1.img" || fail "drive ${1^^}: was written"; }
+# The same files on C: as before the boot, each with its bytes: a run that
+# wrote its copy under a temporary name while it checked, and removed it.
+same_files() {
+  mdir -/ -b -i "$work/c-before.img@@32256" :: > "$work/files-before"
+  mdir -/ -b -i "$work/c.img@@32256" :: > "$work/files-after"
+  diff "$work/files-before" "$work/files-after" || fail "the files on C: changed"
+  mkdir -p "$work/before" "$work/after"
+  mcopy -s -n -i "$work/c-before.img@@32256" '::*' "$work/before/"
+  mcopy -s -n -i "$work/c.img@@32256" '::*' "$work/after/"
+  diff -r "$work/before" "$work/after" > /dev/null || fail "a file on C: changed"
+}
 # The program's SMIs: through B2h with the set-variable code EFh.
 program_smis() { grep -c '<- EFh' "$work/run/smis.txt" || true; }
 # Exactly one, with the set request: AX 03EFh, DX the FADT's port, EBX the
@@ -240,7 +251,7 @@ case $test in
     [ "$status" = 1 ] || fail "exit status $status, not 1"
     screen_is "Program is finding ModelName..." "ROMModelName = OTHER-BOARD" "CurrentModelName = $model" \
       "ROMModelName = OTHER-BOARD" "The BIOS file does not support this model!!"
-    unchanged c
+    same_files
     [ "$(program_smis)" = 0 ] || fail "an SMI was raised"
     ;;
 
