@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "runtime.h"
 #include "selftest.h"
+#include "text/say.h"
 #include "x86.h"
 
 namespace selftest {
@@ -165,10 +166,8 @@ bool memoryGroup() {
   g.check(paragraphs == x86::getds() + 0x1000 - psp, "block shrunk to code and data: %u paragraphs",
           paragraphs);
   g.check(bytes <= 160 * 1024ul, "block of %lu bytes", static_cast<unsigned long>(bytes));
-  char line[100];
-  snprintf(line, sizeof line, "memory: program block %lu bytes, heap largest free %lu bytes",
-           static_cast<unsigned long>(bytes), static_cast<unsigned long>(dos::heapLargestFree()));
-  plat::stdoutLine(line);
+  say("memory: program block %lu bytes, heap largest free %lu bytes", static_cast<unsigned long>(bytes),
+      static_cast<unsigned long>(dos::heapLargestFree()));
   return g.report();
 }
 

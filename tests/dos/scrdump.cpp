@@ -6,6 +6,7 @@
 #include "cstd.h"
 #include "intcall.h"
 #include "platform/platform.h"
+#include "text/say.h"
 #include "x86.h"
 
 namespace {
@@ -29,7 +30,6 @@ int main(int, char**) {
   uint16_t start = plat::flatRead16(BdaPageStart);
   x86::setgs((r.al & 0x7F) == MonoMode ? MonoText : ColourText);
 
-  char line[140];
   for (uint8_t row = 0; row < rows; ++row) {
     char text[132];
     uint8_t attribute = 0;
@@ -45,8 +45,7 @@ int main(int, char**) {
     }
     if (length == 0) continue;
     text[length] = 0;
-    snprintf(line, sizeof line, "%02X|%s", attribute, text);
-    plat::stdoutLine(line);
+    say("%02X|%s", attribute, text);
   }
   return 0;
 }
