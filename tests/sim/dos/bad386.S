@@ -1,9 +1,6 @@
 # BSWAP came with the 486.
-        .code16
-        .text
-        .globl _start
-_start:
+        .include "macros.inc"
+        START ds=0
         movl $0x11223344, %eax
         bswap %eax
-        movw $0x4C00, %ax
-        int $0x21
+        EXIT 0

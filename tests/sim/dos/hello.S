@@ -18,6 +18,5 @@
         int $0x10
         movb $'k', %al
         int $0x10
-        movw $0x4C07, %ax
-        int $0x21
+        EXIT 7
 hello:  .ascii "hello$"

@@ -1,6 +1,4 @@
 # Never ends: the instruction limit must.
-        .code16
-        .text
-        .globl _start
-_start:
+        .include "macros.inc"
+        START ds=0
 1:      jmp 1b
