@@ -1,5 +1,5 @@
-// The board: construction from its description, the processor's view of memory, the
-// I/O port decoder and the BIOS keyboard buffer.
+// The board: construction from its description, the wiring of its devices'
+// lines, and the BIOS keyboard buffer.
 #include "sim/board.h"
 
 #include <stdexcept>
@@ -15,21 +15,28 @@ const size_t KeyBufferSize = 15;                  // 16 slots, one always free
 }  // namespace
 
 Board::Board(const BoardSpec& desc)
-    : spec_(desc),
-      kbc_(desc.kbcPresent, desc.a20On, desc.kbcBusyReads),
-      cpu_(desc.cpu),
-      smiBehaviour_(desc.smiBehaviour),
-      smiStatus_(desc.smiStatus) {
+    : spec_(desc), cpu_(desc.cpu), smiBehaviour_(desc.smiBehaviour), smiStatus_(desc.smiStatus) {
   build();
+  wire();
+}
+
+// The lines between the devices.
+void Board::wire() {
+  pit_.out0().connect([this](bool level) { pic_.input(IrqTimer, level); });
+  kbc_.irq().connect([this](bool level) { pic_.input(IrqKeyboard, level); });
+  kbc_.a20Line().connect([this](bool) { updateA20(); });
+  systemControl_.a20Line().connect([this](bool) { updateA20(); });
+  pci_.setExtendedDecode([this] { return extendedConfigEnabled(); });
+}
+
+// The chipset ORs the gates: any of them holds the line on.
+void Board::updateA20() {
+  a20_ = kbc_.a20Line().level() || systemControl_.a20Line().level() || biosA20_;
 }
 
 void Board::build() {
-  memory_.addChunk(0, ConventionalSize, true, 0x00);
-  memory_.addChunk(TextBase, TextSize, true, 0x07);  // attribute bytes: light grey on black
-  for (uint32_t i = 0; i < TextSize; i += 2) memory_.chunks().back().bytes[i] = ' ';
-  memory_.addChunk(RomBase, RomSize, false, 0xFF);  // erased flash
-  if (spec_.extendedMemory)
-    memory_.addChunk(ExtendedBase, (spec_.extendedMemory + PageSize - 1) & ~(PageSize - 1), true, 0x00);
+  for (uint32_t i = 0; i < TextSize; i += 2) memory().write8(TextBase + i, ' ');  // blank, between the attributes
+  if (spec_.extendedMemory) extended_.emplace(memoryBus_, ExtendedBase, spec_.extendedMemory);
 
   NvramState state;
   if (!spec_.nvramFile.empty() && !loadNvram(spec_.nvramFile, state, loadError_))
@@ -85,38 +92,17 @@ void Board::build() {
   }
 
   for (const RawRegion& r : spec_.memory) placeBytes(r.address, r.bytes);
-  if (spec_.acpi) smiPort_ = spec_.acpi->smiCmd;
-  else smiPort_ = findSmiPortInTables();
+  if (spec_.acpi) smiCmd_ = spec_.acpi->smiCmd;
+  else smiCmd_ = findSmiPortInTables();
+  if (smiCmd_ && !io_.claimed(*smiCmd_))
+    smiPort_.emplace(io_, *smiCmd_, [this](uint16_t port, uint8_t command) { handleSmi(port, command, smiRegisters_); });
 }
 
 // ---- Memory.
 
-bool Board::inEcam(uint32_t a) const {
-  return spec_.ecamBase && a >= *spec_.ecamBase && uint64_t(a) < uint64_t(*spec_.ecamBase) + EcamSize;
-}
-
-uint8_t Board::busRead8(uint32_t a) {
-  if (overlay_) {
-    if (uint8_t* p = overlay_(a)) return *p;
-  }
-  if (inEcam(a)) return pci_.ecamRead8(a - *spec_.ecamBase);
-  return memory_.read8(a);
-}
-
-void Board::busWrite8(uint32_t a, uint8_t v) {
-  if (overlay_) {
-    if (uint8_t* p = overlay_(a)) {
-      *p = v;
-      return;
-    }
-  }
-  if (inEcam(a)) return pci_.ecamWrite8(a - *spec_.ecamBase, v);
-  memory_.write8(a, v);
-}
-
 // The processor's accesses: its A20 policy applies.
-uint8_t Board::read8(uint32_t a) { return busRead8(Cpu::onBus(a, a20())); }
-void Board::write8(uint32_t a, uint8_t v) { busWrite8(Cpu::onBus(a, a20()), v); }
+uint8_t Board::read8(uint32_t a) { return memoryBus_.read8(Cpu::onBus(a, a20())); }
+void Board::write8(uint32_t a, uint8_t v) { memoryBus_.write8(Cpu::onBus(a, a20()), v); }
 uint16_t Board::read16(uint32_t a) { return uint16_t(read8(a) | read8(a + 1) << 8); }
 uint32_t Board::read32(uint32_t a) { return uint32_t(read16(a)) | uint32_t(read16(a + 2)) << 16; }
 void Board::write16(uint32_t a, uint16_t v) {
@@ -138,7 +124,7 @@ void Board::writeBlock(uint32_t a, const void* src, size_t n) {
   for (size_t i = 0; i < n; ++i) write8(uint32_t(a + i), p[i]);
 }
 
-void Board::placeBytes(uint32_t a, const void* src, size_t n) { memory_.place(a, src, n); }
+void Board::placeBytes(uint32_t a, const void* src, size_t n) { memory().place(a, src, n); }
 
 // ---- Ports.
 
@@ -146,23 +132,21 @@ bool Board::extendedConfigEnabled() const {
   return cpu_.isAmdFamily10h() && (cpu_.msr(MsrNbCfg) & NbCfgExtCfg) != 0;
 }
 
-std::optional<uint16_t> Board::smiCmdPort() const { return smiPort_; }
-
 // A board from a dump answers SMIs on the port that its own FADT names.
 std::optional<uint16_t> Board::findSmiPortInTables() {
   auto rd32 = [this](uint32_t a) {
-    return uint32_t(memory_.read8(a)) | uint32_t(memory_.read8(a + 1)) << 8 | uint32_t(memory_.read8(a + 2)) << 16 |
-           uint32_t(memory_.read8(a + 3)) << 24;
+    return uint32_t(memory().read8(a)) | uint32_t(memory().read8(a + 1)) << 8 | uint32_t(memory().read8(a + 2)) << 16 |
+           uint32_t(memory().read8(a + 3)) << 24;
   };
   auto signature = [this](uint32_t a, const char* s, size_t n) {
     for (size_t i = 0; i < n; ++i)
-      if (memory_.read8(uint32_t(a + i)) != uint8_t(s[i])) return false;
+      if (memory().read8(uint32_t(a + i)) != uint8_t(s[i])) return false;
     return true;
   };
   for (uint32_t a = RomBase; a < RomBase + RomSize; a += 16) {  // the root pointer is paragraph-aligned
     if (!signature(a, "RSD PTR ", 8)) continue;
     uint8_t sum = 0;
-    for (uint32_t i = 0; i < 20; ++i) sum = uint8_t(sum + memory_.read8(a + i));
+    for (uint32_t i = 0; i < 20; ++i) sum = uint8_t(sum + memory().read8(a + i));
     if (sum) continue;
     uint32_t rsdt = rd32(a + 16);
     if (!signature(rsdt, "RSDT", 4)) return std::nullopt;
@@ -176,65 +160,9 @@ std::optional<uint16_t> Board::findSmiPortInTables() {
   return std::nullopt;
 }
 
-void Board::logPort(bool write, uint16_t port, unsigned size, uint32_t value) {
-  (write ? portWrites_ : portReads_)[port]++;
-  if (portLog_.size() < PortLogLimit) portLog_.push_back(PortAccess{write, port, uint8_t(size), value});
-}
-
-void Board::clearPortLog() {
-  portLog_.clear();
-  std::fill(portReads_.begin(), portReads_.end(), 0);
-  std::fill(portWrites_.begin(), portWrites_.end(), 0);
-}
-
-uint32_t Board::in(uint16_t port, unsigned size) {
-  uint32_t mask = size >= 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1;
-  uint32_t value = 0xFFFFFFFFu & mask;  // nothing answers: all bits set
-  if (port == ConfigAddressPort && size == 4) {
-    value = pci_.configAddress();
-  } else if (port >= ConfigDataPort && port <= ConfigDataPort + 3) {
-    value = pci_.readData(port, size, extendedConfigEnabled());
-  } else if (port == KbcCommand) {
-    value = kbc_.readStatus();
-  } else if (port == KbcData) {
-    value = kbc_.readData();
-  } else if (port == SystemControlB) {
-    value = kbc_.readSystemControl();
-  } else if (port == FastGatePort && spec_.fastA20Gate) {
-    value = port92_;
-  } else if (port == CmosData) {
-    value = cmos_.read();
-  } else if (port == PicCommand || port == PicData) {
-    value = pic_.read(port);
-  }
-  value &= mask;
-  logPort(false, port, size, value);
-  return value;
-}
-
 void Board::out(uint16_t port, unsigned size, uint32_t value, const SmiRegisters* regs) {
-  logPort(true, port, size, value);
-  if (port == ConfigAddressPort && size == 4) {
-    pci_.writeAddress(value);
-  } else if (port >= ConfigDataPort && port <= ConfigDataPort + 3) {
-    pci_.writeData(port, size, value, extendedConfigEnabled());
-  } else if (port == KbcCommand) {
-    kbc_.writeCommand(uint8_t(value));
-  } else if (port == KbcData) {
-    kbc_.writeData(uint8_t(value));
-  } else if (port == FastGatePort && spec_.fastA20Gate) {
-    if (value & FastGateReset) ++fastResets_;
-    port92_ = uint8_t(value & ~FastGateReset);
-  } else if (port == CmosIndex) {
-    cmos_.writeIndex(uint8_t(value));
-  } else if (port == CmosData) {
-    cmos_.write(uint8_t(value));
-  } else if (port == PicCommand || port == PicData) {
-    pic_.write(port, uint8_t(value));
-  } else if (smiCmdPort() && port == *smiCmdPort()) {
-    SmiRegisters none;
-    handleSmi(port, uint8_t(value), regs ? *regs : none);
-  }
+  smiRegisters_ = regs ? *regs : SmiRegisters();
+  io_.write(port, size, value);
 }
 
 // ---- The BIOS's A20 service.
@@ -244,10 +172,14 @@ bool Board::biosA20Service(uint8_t function, uint8_t& al, uint16_t& bx) {
   switch (function) {
     case 0:  // off, whichever gate held it on
       biosA20_ = false;
-      port92_ = uint8_t(port92_ & ~FastGateA20);
+      systemControl_.clearA20();
       kbc_.setA20(false);
+      updateA20();
       return true;
-    case 1: biosA20_ = true; return true;
+    case 1:
+      biosA20_ = true;
+      updateA20();
+      return true;
     case 2: al = a20() ? 1 : 0; return true;
     case 3: bx = uint16_t((kbc_.present() ? 1 : 0) | (spec_.fastA20Gate ? 2 : 0)); return true;
     default: return false;
@@ -274,13 +206,13 @@ std::optional<uint16_t> Board::popKey() {
 std::optional<FirmwareRecord> Board::firmwareRecord() {
   FirmwareRecord r;
   if (recordAddress_) {
-    for (size_t i = 0; i < sizeof r; ++i) reinterpret_cast<uint8_t*>(&r)[i] = memory_.read8(uint32_t(*recordAddress_ + i));
+    for (size_t i = 0; i < sizeof r; ++i) reinterpret_cast<uint8_t*>(&r)[i] = memory().read8(uint32_t(*recordAddress_ + i));
     if (recordValid(r)) return r;
   }
   // A board from a dump: the first valid record in the ROM area.
   for (uint32_t a = RomBase; a + sizeof r <= RomBase + RomSize; ++a) {
-    if (memory_.read8(a) != '$') continue;
-    for (size_t i = 0; i < sizeof r; ++i) reinterpret_cast<uint8_t*>(&r)[i] = memory_.read8(uint32_t(a + i));
+    if (memory().read8(a) != '$') continue;
+    for (size_t i = 0; i < sizeof r; ++i) reinterpret_cast<uint8_t*>(&r)[i] = memory().read8(uint32_t(a + i));
     if (recordValid(r)) {
       recordAddress_ = a;
       return r;

@@ -3,6 +3,12 @@
 // a record of what a program did to it. The board's implementation of
 // platform.h (sim/platform/machine.h) and pcsim both run against it.
 //
+// The board only puts devices together: each device (sim/hw/) claims its
+// own ports on the I/O bus and its own ranges on the memory bus when it is
+// built, and the board wires their lines: IRQ0 and IRQ1 to the interrupt
+// controller, the gates' A20 outputs to the A20 line, which the processor's
+// A20 policy (Cpu::onBus) applies to its accesses.
+//
 // A test builds one like this:
 //
 //   sim::BoardSpec desc;
@@ -28,13 +34,19 @@
 
 #include "sim/acpi_tables.h"
 #include "sim/board_spec.h"
-#include "sim/cmos.h"
 #include "sim/cpu.h"
 #include "sim/firmware_record.h"
-#include "sim/kbc.h"
-#include "sim/memory.h"
-#include "sim/pci.h"
-#include "sim/pic.h"
+#include "sim/hw/cmos.h"
+#include "sim/hw/io_bus.h"
+#include "sim/hw/kbc.h"
+#include "sim/hw/memory_bus.h"
+#include "sim/hw/pci_host.h"
+#include "sim/hw/pic.h"
+#include "sim/hw/pit.h"
+#include "sim/hw/ram.h"
+#include "sim/hw/rom_area.h"
+#include "sim/hw/smi_port.h"
+#include "sim/hw/system_control.h"
 #include "sim/variables.h"
 
 namespace sim {
@@ -70,13 +82,6 @@ struct SmiRecord {
   std::vector<uint8_t> data;  // set: the data read; get: the data written
 };
 
-struct PortAccess {
-  bool write;
-  uint16_t port;
-  uint8_t size;   // 1, 2 or 4
-  uint32_t value;
-};
-
 struct RestartRecord {
   uint16_t resetFlag;  // the word at 0040h:0072h
 };
@@ -91,11 +96,16 @@ struct UpdateResult {
   std::string newVersion;   // the image record's version when applied
 };
 
+// Colour text memory's attribute bytes at power-on: light grey on black.
+const uint8_t TextAttribute = 0x07;
+
 class Board {
  public:
   // Throws std::invalid_argument with the reason when a piece of the description
   // does not parse (a version text, a record address outside the ROM area).
   explicit Board(const BoardSpec& desc = BoardSpec());
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
   const BoardSpec& desc() const { return spec_; }
 
   // ---- Physical memory as the processor sees it: its A20 policy
@@ -117,38 +127,40 @@ class Board {
   void placeBytes(uint32_t address, const std::vector<uint8_t>& bytes) {
     placeBytes(address, bytes.data(), bytes.size());
   }
-  PhysicalMemory& memory() { return memory_; }
+  PhysicalMemory& memory() { return memoryBus_.storage(); }
+  MemoryBus& memoryBus() { return memoryBus_; }
   // A function that maps a linear address to a host byte, or null; consulted
   // before the board's own memory. The host platform uses it for its windows.
-  using Overlay = std::function<uint8_t*(uint32_t address)>;
-  void setOverlay(Overlay overlay) { overlay_ = std::move(overlay); }
+  using Overlay = MemoryBus::Overlay;
+  void setOverlay(Overlay overlay) { memoryBus_.setOverlay(std::move(overlay)); }
   std::optional<uint32_t> ecamBase() const { return spec_.ecamBase; }
 
   // ---- I/O ports. size is 1, 2 or 4. An OUT to the SMI command port runs
   // the SMI handler with the registers given (zeros when none are given).
-  uint32_t in(uint16_t port, unsigned size);
+  uint32_t in(uint16_t port, unsigned size) { return io_.read(port, size); }
   void out(uint16_t port, unsigned size, uint32_t value, const SmiRegisters* regs = nullptr);
   // The log keeps the first PortLogLimit accesses; the counters count all.
-  static constexpr size_t PortLogLimit = 1u << 20;
-  const std::vector<PortAccess>& portLog() const { return portLog_; }
-  uint64_t portReads(uint16_t port) const { return portReads_[port]; }
-  uint64_t portWrites(uint16_t port) const { return portWrites_[port]; }
-  void clearPortLog();
+  static constexpr size_t PortLogLimit = IoBus::LogLimit;
+  const std::vector<PortAccess>& portLog() const { return io_.log(); }
+  uint64_t portReads(uint16_t port) const { return io_.reads(port); }
+  uint64_t portWrites(uint16_t port) const { return io_.writes(port); }
+  void clearPortLog() { io_.clearLog(); }
 
   // ---- Devices.
-  PciBus& pci() { return pci_; }
+  PciHost& pci() { return pci_; }
   KeyboardController& kbc() { return kbc_; }
   Pic& pic() { return pic_; }
+  Pit& pit() { return pit_; }
   // The A20 line: the controller's output port, the fast gate or the BIOS's
   // own switch holds it on.
-  bool a20() const { return kbc_.a20() || (spec_.fastA20Gate && (port92_ & FastGateA20)) || biosA20_; }
+  bool a20() const { return a20_; }
   // INT 15h AH=24h as the board's BIOS serves it, function AL: 0 A20 off,
   // 1 A20 on, 2 its state into al, 3 the gates it knows into bx (bit 0 the
   // controller, bit 1 port 92h). False when the BIOS lacks the service
   // ([a20] bios) or the function: AH=86h with the carry set.
   bool biosA20Service(uint8_t function, uint8_t& al, uint16_t& bx);
   // Writes to port 92h with bit 0 set: each would have reset the processor.
-  int fastResets() const { return fastResets_; }
+  int fastResets() const { return systemControl_.resets(); }
   Cpu& cpu() { return cpu_; }
   // True when mechanism #1 decodes address bits 27..24 (AMD family 10h with
   // NB_CFG bit 46 set).
@@ -157,7 +169,7 @@ class Board {
   // ---- Firmware.
   // The generated FADT's SMI_CMD, or the one of a FADT placed from a dump;
   // none without tables.
-  std::optional<uint16_t> smiCmdPort() const;
+  std::optional<uint16_t> smiCmdPort() const { return smiCmd_; }
   void setSmiBehaviour(SmiBehaviour behaviour, uint8_t status = 0x01);
   const std::vector<SmiRecord>& smis() const { return smis_; }
   VariableStore& variables() { return variables_; }
@@ -192,36 +204,41 @@ class Board {
 
  private:
   void build();
+  void wire();
+  void updateA20();
   std::optional<uint16_t> findSmiPortInTables();
   void handleSmi(uint16_t port, uint8_t command, const SmiRegisters& regs);
   bool serveVariable(SmiRecord& rec);
   std::optional<UpdateResult> runUpdateFacility(const std::string& driveFolder);
-  bool inEcam(uint32_t address) const;
-  uint8_t busRead8(uint32_t address);
-  void busWrite8(uint32_t address, uint8_t value);
-  void logPort(bool write, uint16_t port, unsigned size, uint32_t value);
+  uint8_t busRead8(uint32_t address) { return memoryBus_.read8(address); }
+  void busWrite8(uint32_t address, uint8_t value) { memoryBus_.write8(address, value); }
 
   BoardSpec spec_;
-  PhysicalMemory memory_;
-  PciBus pci_;
-  KeyboardController kbc_;
-  Pic pic_;
-  Cmos cmos_;
+  IoBus io_;
+  MemoryBus memoryBus_;
+  // The devices, one line each: what the board has and the settings it gives them.
+  Ram conventional_{memoryBus_, 0, ConventionalSize};
+  Ram text_{memoryBus_, TextBase, TextSize, TextAttribute};
+  RomArea rom_{memoryBus_};
+  std::optional<Ram> extended_;
+  Pic pic_{io_};
+  Pit pit_{io_, spec_.timerPeriod};
+  KeyboardController kbc_{io_, spec_.kbcPresent, spec_.a20On, spec_.kbcBusyReads};
+  SystemControl systemControl_{io_, spec_.fastA20Gate};
+  Cmos cmos_{io_};
+  PciHost pci_{io_, memoryBus_, spec_.ecamBase};
+  std::optional<SmiPort> smiPort_;  // at smiCmd_, unless another device has that port
   Cpu cpu_;
   VariableStore variables_;
-  Overlay overlay_;
-  uint8_t port92_ = 0;     // system control port A as last written (bit 1 A20)
   bool biosA20_ = false;   // the BIOS's own A20 switch
-  int fastResets_ = 0;
+  bool a20_ = false;       // the A20 line: any gate holds it on
+  SmiRegisters smiRegisters_;  // the processor's registers at the OUT being served
   std::optional<uint32_t> recordAddress_;
-  std::optional<uint16_t> smiPort_;
+  std::optional<uint16_t> smiCmd_;
   SmiBehaviour smiBehaviour_;
   uint8_t smiStatus_;
   int smiRequests_ = 0;
   std::vector<SmiRecord> smis_;
-  std::vector<PortAccess> portLog_;
-  std::vector<uint64_t> portReads_ = std::vector<uint64_t>(0x10000);
-  std::vector<uint64_t> portWrites_ = std::vector<uint64_t>(0x10000);
   std::deque<uint16_t> keys_;
   std::optional<RestartRecord> restart_;
   std::vector<Variable> variablesAtRestart_;

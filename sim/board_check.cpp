@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "sim/acpi_tables.h"
-#include "sim/memory.h"
-#include "sim/pci.h"
+#include "sim/hw/memory.h"
+#include "sim/hw/pci_function.h"
 #include "sim/variables.h"
 
 namespace sim {

@@ -11,8 +11,8 @@
 #include "sim/acpi_tables.h"
 #include "sim/cpu.h"
 #include "sim/firmware_record.h"
-#include "sim/kbc.h"
-#include "sim/pci.h"
+#include "sim/hw/kbc.h"
+#include "sim/hw/pci_function.h"
 
 namespace sim {
 

@@ -28,7 +28,7 @@ std::string hex(uint32_t v) {
 }  // namespace
 
 void Board::warmRestart(const std::string& driveFolder) {
-  restart_ = RestartRecord{uint16_t(memory_.read8(ResetFlag) | memory_.read8(ResetFlag + 1) << 8)};
+  restart_ = RestartRecord{uint16_t(memory().read8(ResetFlag) | memory().read8(ResetFlag + 1) << 8)};
   variablesAtRestart_ = variables_.all();
   update_ = runUpdateFacility(driveFolder);
   std::string error;

@@ -111,10 +111,10 @@ void Emulator::mapUpperMemory() {
     uc_mem_map_ptr(uc_, base, end - base, prot, c.bytes.data() + (base - c.base));
     used.push_back({base, end - base});
   }
-  if (auto base = s_.board.ecamBase()) {
-    uint64_t size = std::min<uint64_t>(sim::EcamSize, Top - *base);
-    uc_mmio_map(uc_, *base, size, onEcamRead, this, onEcamWrite, this);
-    used.push_back({*base, size});
+  for (const sim::MmioRange& r : s_.board.memoryBus().ranges()) {
+    if (r.base < OneMegabyte) continue;
+    uc_mmio_map(uc_, r.base, r.size, onDeviceRead, r.device, onDeviceWrite, r.device);
+    used.push_back({r.base, r.size});
   }
   std::sort(used.begin(), used.end(), [](const Range& a, const Range& b) { return a.base < b.base; });
   uint64_t at = OneMegabyte;
@@ -147,7 +147,7 @@ void Emulator::run(const StartState& st) {
   // value, 0, would round every x87 result to 24 bits.
   s_.setReg(UC_X86_REG_FPCW, FninitControlWord);
   uint64_t begin = Session::linear(st.cs, st.ip);
-  nextTick_ = s_.board.desc().timerPeriod;
+  s_.board.pit().start(s_.instructions);
   while (s_.end == End::Running) {
     uc_err e = uc_emu_start(uc_, begin, Top, 0, 0);
     if (s_.end != End::Running) break;
@@ -207,10 +207,9 @@ void Emulator::run(const StartState& st) {
     // the timer running, the next tick wakes the processor.
     uint32_t at = currentLinear();
     bool halted = at > 0 && s_.board.memory().read8(at - 1) == HltOpcode;
-    uint32_t period = s_.board.desc().timerPeriod;
-    if (halted && (s_.reg(UC_X86_REG_EFLAGS) & FlagIf) && period && !s_.board.pic().masked(sim::IrqTimer)) {
-      s_.board.pic().raise(sim::IrqTimer);
-      nextTick_ = s_.instructions + period;
+    sim::Pit& pit = s_.board.pit();
+    if (halted && (s_.reg(UC_X86_REG_EFLAGS) & FlagIf) && pit.running() && !s_.board.pic().masked(sim::IrqTimer)) {
+      pit.skipToZero(s_.instructions);
       if (s_.board.pic().pending()) {
         deliverInterrupt();
         begin = currentLinear();
@@ -287,7 +286,7 @@ void Emulator::onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
     return;
   }
   bool bios = address >= BiosCodeBase && address < BiosCodeEnd;
-  if (!bios) e.tick();
+  if (!bios) s.board.pit().clock(s.instructions);  // the timer counts the program's own instructions
   bool shadow = e.shadow_;  // the instruction after STI, MOV SS or POP SS runs first
   e.shadow_ = false;
   if (!shadow && s.board.pic().pending() && (s.reg(UC_X86_REG_EFLAGS) & FlagIf)) {
@@ -319,15 +318,6 @@ void Emulator::onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
   e.fsLoadPending_ = insn.loadsFs;
   e.shadow_ = insn.holdsInterrupts;
   if (insn.rdmsr || insn.wrmsr) e.serveMsr(insn);
-}
-
-// The timer counts the program's own instructions: every period of them
-// raises IRQ0 once.
-void Emulator::tick() {
-  uint32_t period = s_.board.desc().timerPeriod;
-  if (!period || s_.instructions < nextTick_) return;
-  s_.board.pic().raise(sim::IrqTimer);
-  nextTick_ += period;
 }
 
 void Emulator::onInterrupt(uc_engine*, uint32_t vector, void* self) {
@@ -375,16 +365,17 @@ bool Emulator::onWriteProtected(uc_engine*, uc_mem_type, uint64_t address, int s
   return true;
 }
 
-uint64_t Emulator::onEcamRead(uc_engine*, uint64_t offset, unsigned size, void* self) {
-  Emulator& e = *static_cast<Emulator*>(self);
+// A device's range on the memory bus (the configuration window), byte by byte.
+uint64_t Emulator::onDeviceRead(uc_engine*, uint64_t offset, unsigned size, void* device) {
+  sim::MmioDevice& d = *static_cast<sim::MmioDevice*>(device);
   uint64_t v = 0;
-  for (unsigned i = 0; i < size; ++i) v |= uint64_t(e.s_.board.pci().ecamRead8(uint32_t(offset + i))) << (8 * i);
+  for (unsigned i = 0; i < size; ++i) v |= uint64_t(d.mmioRead8(uint32_t(offset + i))) << (8 * i);
   return v;
 }
 
-void Emulator::onEcamWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* self) {
-  Emulator& e = *static_cast<Emulator*>(self);
-  for (unsigned i = 0; i < size; ++i) e.s_.board.pci().ecamWrite8(uint32_t(offset + i), uint8_t(value >> (8 * i)));
+void Emulator::onDeviceWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* device) {
+  sim::MmioDevice& d = *static_cast<sim::MmioDevice*>(device);
+  for (unsigned i = 0; i < size; ++i) d.mmioWrite8(uint32_t(offset + i), uint8_t(value >> (8 * i)));
 }
 
 uint64_t Emulator::onAbsentRead(uc_engine*, uint64_t, unsigned, void*) { return ~0ull; }

@@ -17,7 +17,8 @@
 // board's memory is mapped as it is. The core stops at the first
 // instruction after the line changed, and the upper view is mapped again.
 //
-// Hardware interrupts: before each instruction the timer may raise IRQ0 and
+// Hardware interrupts: before each instruction the timer (clocked by the
+// program's instruction count) may raise IRQ0 and
 // the interrupt controller may present a request; with IF set the core
 // stops, the interrupt is taken through the real-mode vector table and the
 // run goes on in the handler. With CR0.PE set as well the run ends (a PC
@@ -66,8 +67,8 @@ class Emulator {
   static void onOut(uc_engine* uc, uint32_t port, int size, uint32_t value, void* self);
   static int onCpuid(uc_engine* uc, void* self);
   static bool onWriteProtected(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value, void* self);
-  static uint64_t onEcamRead(uc_engine* uc, uint64_t offset, unsigned size, void* self);
-  static void onEcamWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* self);
+  static uint64_t onDeviceRead(uc_engine* uc, uint64_t offset, unsigned size, void* device);
+  static void onDeviceWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* device);
   static uint64_t onAbsentRead(uc_engine* uc, uint64_t offset, unsigned size, void* self);
   static void onAbsentWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value, void* self);
   static uint64_t onWrappedRead(uc_engine* uc, uint64_t offset, unsigned size, void* self);
@@ -82,7 +83,6 @@ class Emulator {
   void finishMsr();
   void checkOperands(const Insn& insn);
   uint32_t currentLinear() const;
-  void tick();
   void deliverInterrupt();
   void resumeAt(uint32_t linear);
 
@@ -98,7 +98,6 @@ class Emulator {
   };
   std::optional<MsrFixup> msrFixup_;
   uint32_t currentInsn_ = 0;  // linear address of the instruction being executed
-  uint64_t nextTick_ = 0;      // the program instruction count at which the timer raises IRQ0
   bool shadow_ = false;        // the last instruction holds interrupts back for one more
   bool interruptDue_ = false;  // the core stopped to take an interrupt
   static constexpr uint64_t NoAddress = ~0ull;

@@ -70,8 +70,7 @@ std::optional<uint16_t> Session::key(bool remove, const std::string& waiter) {
       board.pushKey(next);
       return fromBuffer();
     }
-    kbc.press(next);
-    board.pic().raise(sim::IrqKeyboard);
+    kbc.press(next);  // the controller's IRQ1 goes up
   }
   retryAfterKey = true;
   if (uc) uc_emu_stop(uc);

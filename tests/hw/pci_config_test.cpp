@@ -79,7 +79,7 @@ TEST(HwConfig, PackedFormsNameTheSameFunction) {
 
 TEST(HwConfig, WritesOfEachWidthReachTheirBytesOnly) {
   HwBoard b(oneDevice());
-  sim::PciBus& pci = b.board.pci();
+  sim::PciHost& pci = b.board.pci();
   b.hw->writeConfig32(2, 3, 1, 0x40, 0xAAAAAAAA);
   b.hw->writeConfig8(2, 3, 1, 0x41, 0x11);
   b.hw->writeConfig16(2, 3, 1, 0x42, 0x3322);
@@ -135,7 +135,7 @@ struct IndirectBoard : HwBoard {
   }
   // Register r of that function as the board holds it, not through the ports.
   uint32_t reg(uint16_t r) {
-    sim::PciBus& pci = board.pci();
+    sim::PciHost& pci = board.pci();
     return uint32_t(pci.read8(0, 0x18, 2, r)) | uint32_t(pci.read8(0, 0x18, 2, r + 1)) << 8 |
            uint32_t(pci.read8(0, 0x18, 2, r + 2)) << 16 | uint32_t(pci.read8(0, 0x18, 2, r + 3)) << 24;
   }

@@ -1,9 +1,30 @@
 // PCI configuration spaces and the two ways to reach them.
-#include "sim/pci.h"
+#include "sim/hw/pci_host.h"
+
+#include <algorithm>
 
 namespace sim {
 
-void PciBus::add(const PciDeviceSpec& s) {
+PciHost::PciHost(IoBus& io, MemoryBus& memory, std::optional<uint32_t> windowBase) {
+  io.claim(ConfigAddressPort, 1, *this);
+  io.claim(ConfigDataPort, 4, *this);
+  if (windowBase) memory.claim(*windowBase, std::min<uint64_t>(EcamSize, FourGigabytes - *windowBase), *this);
+}
+
+uint32_t PciHost::ioRead(uint16_t port, unsigned size) {
+  if (port == ConfigAddressPort) return size == 4 ? address_ : 0xFFFFFFFFu;
+  return readData(port, size, extended_ && extended_());
+}
+
+void PciHost::ioWrite(uint16_t port, unsigned size, uint32_t value) {
+  if (port == ConfigAddressPort) {
+    if (size == 4) writeAddress(value);
+    return;
+  }
+  writeData(port, size, value, extended_ && extended_());
+}
+
+void PciHost::add(const PciDeviceSpec& s) {
   std::vector<uint8_t> space(ConfigSpaceSize, 0x00);
   if (!s.config.empty()) {
     for (size_t i = 0; i < s.config.size() && i < space.size(); ++i) space[i] = s.config[i];
@@ -20,17 +41,17 @@ void PciBus::add(const PciDeviceSpec& s) {
   functions_[key(s.bus, s.device, s.function)] = std::move(space);
 }
 
-std::vector<uint8_t>* PciBus::function(uint8_t bus, uint8_t device, uint8_t function) {
+std::vector<uint8_t>* PciHost::function(uint8_t bus, uint8_t device, uint8_t function) {
   auto it = functions_.find(key(bus, device, function));
   return it == functions_.end() ? nullptr : &it->second;
 }
 
-uint8_t PciBus::read8(uint8_t bus, uint8_t device, uint8_t fn, uint16_t reg) {
+uint8_t PciHost::read8(uint8_t bus, uint8_t device, uint8_t fn, uint16_t reg) {
   std::vector<uint8_t>* f = function(bus, device, fn);
   return f ? (*f)[reg & 0xFFF] : 0xFF;  // absent function: all bits set
 }
 
-void PciBus::write8(uint8_t bus, uint8_t device, uint8_t fn, uint16_t reg, uint8_t value) {
+void PciHost::write8(uint8_t bus, uint8_t device, uint8_t fn, uint16_t reg, uint8_t value) {
   std::vector<uint8_t>* f = function(bus, device, fn);
   if (f && (reg & 0xFFF) >= 4) (*f)[reg & 0xFFF] = value;  // the IDs are read-only
 }
@@ -54,7 +75,7 @@ Decoded decode(uint32_t a, bool extendedRegisters) {
 }
 }  // namespace
 
-uint32_t PciBus::readData(uint16_t port, unsigned size, bool extendedRegisters) {
+uint32_t PciHost::readData(uint16_t port, unsigned size, bool extendedRegisters) {
   Decoded d = decode(address_, extendedRegisters);
   uint32_t value = 0;
   for (unsigned i = 0; i < size; ++i) {
@@ -67,7 +88,7 @@ uint32_t PciBus::readData(uint16_t port, unsigned size, bool extendedRegisters) 
   return value;
 }
 
-void PciBus::writeData(uint16_t port, unsigned size, uint32_t value, bool extendedRegisters) {
+void PciHost::writeData(uint16_t port, unsigned size, uint32_t value, bool extendedRegisters) {
   Decoded d = decode(address_, extendedRegisters);
   if (!d.enabled) return;
   for (unsigned i = 0; i < size; ++i) {
@@ -76,12 +97,12 @@ void PciBus::writeData(uint16_t port, unsigned size, uint32_t value, bool extend
   }
 }
 
-uint8_t PciBus::ecamRead8(uint32_t offset) {
+uint8_t PciHost::ecamRead8(uint32_t offset) {
   return read8(uint8_t(offset >> 20), uint8_t((offset >> 15) & 0x1F), uint8_t((offset >> 12) & 7),
                uint16_t(offset & 0xFFF));
 }
 
-void PciBus::ecamWrite8(uint32_t offset, uint8_t value) {
+void PciHost::ecamWrite8(uint32_t offset, uint8_t value) {
   write8(uint8_t(offset >> 20), uint8_t((offset >> 15) & 0x1F), uint8_t((offset >> 12) & 7),
          uint16_t(offset & 0xFFF), value);
 }

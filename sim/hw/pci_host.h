@@ -1,33 +1,36 @@
-// PCI functions of the simulated board: a 4 KB configuration space each,
-// reached through configuration mechanism #1 (CF8h, CFCh..CFFh) and through
-// the memory-mapped window when the board has one.
+// The PCI host bridge and the functions behind it: a 4 KB configuration
+// space each, reached through configuration mechanism #1 (CF8h, CFCh..CFFh;
+// CF8h only as a double word) and through the memory-mapped window when
+// the board has one. Whether mechanism #1 decodes address bits 27..24 as
+// register bits 11..8 is an input the board wires (AMD family 10h's
+// EnableCf8ExtCfg).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <string>
+#include <optional>
 #include <vector>
+
+#include "sim/hw/io_bus.h"
+#include "sim/hw/memory_bus.h"
+#include "sim/hw/pci_function.h"
 
 namespace sim {
 
 const uint16_t ConfigAddressPort = 0xCF8;  // mechanism #1 address
 const uint16_t ConfigDataPort = 0xCFC;     // CFCh..CFFh: data
-const uint32_t ConfigSpaceSize = 0x1000;   // 4 KB per function
-const uint32_t EcamSize = 0x10000000;      // 256 buses * 1 MB
+const uint64_t FourGigabytes = 0x100000000ull;  // the end of the 32-bit address space
 
-struct PciDeviceSpec {
-  uint8_t bus = 0;
-  uint8_t device = 0;     // 0..31
-  uint8_t function = 0;   // 0..7
-  uint16_t vendor = 0x8086;
-  uint16_t deviceId = 0x29C0;
-  uint32_t classCode = 0x060000;  // base class, subclass, programming interface
-  uint8_t headerType = 0;         // bit 7: multi-function device
-  std::vector<uint8_t> config;    // raw space (up to 4 KB); when given, the fields above are not used
-};
-
-class PciBus {
+class PciHost : public IoDevice, public MmioDevice {
  public:
+  PciHost(IoBus& io, MemoryBus& memory, std::optional<uint32_t> windowBase);
+  void setExtendedDecode(std::function<bool()> extended) { extended_ = std::move(extended); }
+  uint32_t ioRead(uint16_t port, unsigned size) override;
+  void ioWrite(uint16_t port, unsigned size, uint32_t value) override;
+  uint8_t mmioRead8(uint32_t offset) override { return ecamRead8(offset); }
+  void mmioWrite8(uint32_t offset, uint8_t value) override { ecamWrite8(offset, value); }
+
   void add(const PciDeviceSpec& desc);
   // The configuration space of a function, or null when it is absent.
   std::vector<uint8_t>* function(uint8_t bus, uint8_t device, uint8_t function);
@@ -56,6 +59,7 @@ class PciBus {
   }
   std::map<uint32_t, std::vector<uint8_t>> functions_;
   uint32_t address_ = 0;  // last value written to CF8h
+  std::function<bool()> extended_;
 };
 
 }  // namespace sim

@@ -1,6 +1,6 @@
 // Keyboard controller: commands at 64h, data at 60h, the output port that
-// carries the A20 gate, key presses, and the refresh toggle at 61h.
-#include "sim/kbc.h"
+// carries the A20 gate, key presses.
+#include "sim/hw/kbc.h"
 
 namespace sim {
 
@@ -9,9 +9,26 @@ const uint8_t OutputPortReset = 0xDD;  // system reset line high, A20 off, buffe
 const uint8_t StatusIdle = 0x14;       // bit 2: self-test passed; bit 4: keyboard not inhibited
 }  // namespace
 
-KeyboardController::KeyboardController(bool present, bool a20On, int busyReads)
+KeyboardController::KeyboardController(IoBus& bus, bool present, bool a20On, int busyReads)
     : present_(present), busyReadsPerByte_(busyReads), outputPort_(OutputPortReset) {
   setA20(a20On);
+  if (!present) return;
+  bus.claim(KbcData, 1, *this);
+  bus.claim(KbcCommand, 1, *this);
+}
+
+uint32_t KeyboardController::ioRead(uint16_t port, unsigned) {
+  return port == KbcCommand ? readStatus() : readData();
+}
+
+void KeyboardController::ioWrite(uint16_t port, unsigned, uint32_t value) {
+  if (port == KbcCommand) writeCommand(uint8_t(value));
+  else writeData(uint8_t(value));
+}
+
+void KeyboardController::setOutputPort(uint8_t value) {
+  outputPort_ = value;
+  a20Line_.set((value & KbcOutputA20) != 0);
 }
 
 bool KeyboardController::accept() {
@@ -41,6 +58,7 @@ uint8_t KeyboardController::readData() {
   outputBuffer_.reset();
   lastKey_ = pressed_;
   pressed_.reset();
+  irq_.set(false);
   return v;
 }
 
@@ -55,7 +73,7 @@ void KeyboardController::writeCommand(uint8_t command) {
 void KeyboardController::writeData(uint8_t value) {
   if (!present_ || !accept()) return;
   if (expectOutputByte_) {
-    outputPort_ = value;
+    setOutputPort(value);
     ++outputWrites_;
     expectOutputByte_ = false;
   }
@@ -65,12 +83,8 @@ bool KeyboardController::press(uint16_t code) {
   if (!present_) return false;
   outputBuffer_ = uint8_t(code >> 8);
   pressed_ = code;
+  irq_.set(true);
   return true;
-}
-
-uint8_t KeyboardController::readSystemControl() {
-  port61_ ^= RefreshToggle;  // every read sees the refresh bit flip
-  return port61_;
 }
 
 }  // namespace sim

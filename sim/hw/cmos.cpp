@@ -1,5 +1,5 @@
 // CMOS RAM contents of a freshly set-up board.
-#include "sim/cmos.h"
+#include "sim/hw/cmos.h"
 
 namespace sim {
 
@@ -8,7 +8,9 @@ const uint8_t StatusC = 0x0C;  // interrupt flags, read-only
 const uint8_t StatusD = 0x0D;  // valid-RAM bit, read-only
 }  // namespace
 
-Cmos::Cmos() {
+Cmos::Cmos(IoBus& bus) {
+  bus.claim(CmosIndex, 1, *this);
+  bus.claim(CmosData, 1, *this);
   const uint8_t clock[] = {0x00, 0x00, 0x00, 0x00, 0x12, 0x00, 0x04, 0x09, 0x03, 0x16};  // 2016-03-09 12:00:00, BCD
   for (uint8_t i = 0; i < sizeof clock; ++i) ram_[i] = clock[i];
   ram_[0x0A] = 0x26;  // status A: 32.768 kHz time base, 1024 Hz rate

@@ -1,6 +1,7 @@
 // The board's physical memory as plain storage: page-aligned chunks of RAM
-// or ROM; everything else is absent and reads all bits set. The processor's
-// view (A20 gate, configuration window, host windows) is Board's business.
+// or ROM; everything else is absent and reads all bits set. What an address
+// reaches (A20 gate, configuration window, host windows) is the memory
+// bus's business (memory_bus.h).
 #pragma once
 
 #include <cstddef>

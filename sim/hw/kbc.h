@@ -1,46 +1,51 @@
 // The keyboard controller (an 8042) at 60h/64h as far as the A20 gate and
-// the keyboard need it, and the port 61h refresh toggle. The controller
+// the keyboard need it. The controller
 // takes each command or data byte into its input buffer and is busy with
 // it for a board-set number of status reads; a byte written while the
 // buffer is still full is lost. After command D1h the next byte written to
 // 60h, by whoever writes it, becomes the output port, whose bit 1 is the
-// A20 gate. A key press puts its scan code into the output buffer (status
-// bit 0) and raises IRQ1. A board without a controller reads FFh at both
-// ports, so the input-buffer-full bit never clears.
+// A20 gate, driven onto the a20 line. A key press puts its scan code into
+// the output buffer (status bit 0), and the irq line (IRQ1) follows the
+// buffer: up while a byte waits, down once 60h is read. A board without a
+// controller claims no port: both read FFh, so the input-buffer-full bit
+// never clears.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "sim/hw/io_bus.h"
+#include "sim/hw/line.h"
+
 namespace sim {
 
 const uint16_t KbcData = 0x60;          // data port
 const uint16_t KbcCommand = 0x64;       // command (write) / status (read)
-const uint16_t SystemControlB = 0x61;   // bit 4: refresh toggle
 const uint8_t KbcOutputFull = 0x01;     // status bit 0: a byte waits at 60h
 const uint8_t KbcInputFull = 0x02;      // status bit 1: input buffer full
 const uint8_t KbcWriteOutput = 0xD1;    // command: next data byte goes to the output port
 const uint8_t KbcOutputA20 = 0x02;      // output port bit 1: A20 gate
-const uint8_t RefreshToggle = 0x10;     // port 61h bit 4
-const uint16_t FastGatePort = 0x92;     // system control port A
-const uint8_t FastGateA20 = 0x02;       // port 92h bit 1: A20
-const uint8_t FastGateReset = 0x01;     // port 92h bit 0: a 1 written resets the processor
 // A controller takes a byte within some tens of microseconds, and a status
 // read costs about a microsecond on the ISA or LPC bus.
 const int KbcBusyReadsDefault = 20;
 
-class KeyboardController {
+class KeyboardController : public IoDevice {
  public:
-  KeyboardController(bool present, bool a20On, int busyReads = KbcBusyReadsDefault);
+  // Claims 60h and 64h on bus when present.
+  KeyboardController(IoBus& bus, bool present, bool a20On, int busyReads = KbcBusyReadsDefault);
+  uint32_t ioRead(uint16_t port, unsigned size) override;
+  void ioWrite(uint16_t port, unsigned size, uint32_t value) override;
   uint8_t readStatus();
   uint8_t readData();
   void writeCommand(uint8_t command);
   void writeData(uint8_t value);
-  uint8_t readSystemControl();
+
+  Line& a20Line() { return a20Line_; }  // output port bit 1
+  Line& irq() { return irq_; }          // IRQ1: a scan code waits
 
   // A key goes down: its scan code waits in the output buffer; code is the
   // key as the BIOS stores it (scan code high, character low). The caller
-  // raises IRQ1. False without a controller.
+  // gets IRQ1. False without a controller.
   bool press(uint16_t code);
   bool keyWaiting() const { return outputBuffer_.has_value(); }
   // The key whose scan code the BIOS's keyboard handler read at 60h.
@@ -48,7 +53,7 @@ class KeyboardController {
 
   bool present() const { return present_; }
   bool a20() const { return (outputPort_ & KbcOutputA20) != 0; }
-  void setA20(bool on) { outputPort_ = on ? (outputPort_ | KbcOutputA20) : (outputPort_ & ~KbcOutputA20); }
+  void setA20(bool on) { setOutputPort(on ? (outputPort_ | KbcOutputA20) : (outputPort_ & ~KbcOutputA20)); }
   uint8_t outputPort() const { return outputPort_; }
   int busyReads() const { return busyReadsPerByte_; }
   int commands() const { return commands_; }         // bytes the controller took at 64h
@@ -57,6 +62,7 @@ class KeyboardController {
 
  private:
   bool accept();  // a byte reaches the input buffer; false when it is lost
+  void setOutputPort(uint8_t value);
   bool present_;
   int busyReadsPerByte_;
   uint8_t outputPort_;
@@ -67,7 +73,7 @@ class KeyboardController {
   int busyWrites_ = 0;
   std::optional<uint8_t> outputBuffer_;
   std::optional<uint16_t> pressed_, lastKey_;
-  uint8_t port61_ = 0;
+  Line a20Line_, irq_;
 };
 
 }  // namespace sim

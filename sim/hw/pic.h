@@ -3,11 +3,14 @@
 // no automatic end of interrupt. A request waits in the request register
 // until the processor takes it (interrupts enabled); the in-service bit it
 // then sets holds back every request of the same or lower priority until
-// the handler writes an end of interrupt (20h to port 20h).
+// the handler writes an end of interrupt (20h to port 20h). Each input is a
+// line the board connects (input()): a rising edge makes a request.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+
+#include "sim/hw/io_bus.h"
 
 namespace sim {
 
@@ -18,8 +21,19 @@ const uint8_t PicFirstVector = 0x08;
 const uint8_t IrqTimer = 0;
 const uint8_t IrqKeyboard = 1;
 
-class Pic {
+class Pic : public IoDevice {
  public:
+  explicit Pic(IoBus& bus) {
+    bus.claim(PicCommand, 1, *this);
+    bus.claim(PicData, 1, *this);
+  }
+  uint32_t ioRead(uint16_t port, unsigned) override { return read(port); }
+  void ioWrite(uint16_t port, unsigned, uint32_t value) override { write(port, uint8_t(value)); }
+
+  // The level on input irq (edge-triggered: a rise is a request).
+  void input(uint8_t irq, bool level) {
+    if (level) raise(irq);
+  }
   void raise(uint8_t irq) { irr_ |= uint8_t(1u << irq); }
   // The IRQ the controller would present now, if any.
   std::optional<uint8_t> pending() const;

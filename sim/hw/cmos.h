@@ -5,14 +5,21 @@
 
 #include <cstdint>
 
+#include "sim/hw/io_bus.h"
+
 namespace sim {
 
 const uint16_t CmosIndex = 0x70;
 const uint16_t CmosData = 0x71;
 
-class Cmos {
+class Cmos : public IoDevice {
  public:
-  Cmos();
+  explicit Cmos(IoBus& bus);
+  uint32_t ioRead(uint16_t port, unsigned) override { return port == CmosData ? read() : 0xFF; }
+  void ioWrite(uint16_t port, unsigned, uint32_t value) override {
+    if (port == CmosIndex) writeIndex(uint8_t(value));
+    else write(uint8_t(value));
+  }
   void writeIndex(uint8_t value) { index_ = value & 0x7F; }  // bit 7: NMI mask
   uint8_t read() const { return ram_[index_]; }
   void write(uint8_t value);

@@ -1,5 +1,5 @@
 // 8259A: requests, priorities, end of interrupt, mask.
-#include "sim/pic.h"
+#include "sim/hw/pic.h"
 
 namespace sim {
 

@@ -1,5 +1,5 @@
 // Chunked physical memory of the simulated board.
-#include "sim/memory.h"
+#include "sim/hw/memory.h"
 
 #include <cstring>
 
