@@ -15,7 +15,7 @@ const size_t KeyBufferSize = 15;                  // 16 slots, one always free
 }  // namespace
 
 Board::Board(const BoardSpec& desc)
-    : spec_(desc), cpu_(desc.cpu), smiBehaviour_(desc.smiBehaviour), smiStatus_(desc.smiStatus) {
+    : spec_(desc), cpu_(desc.cpu) {
   build();
   wire();
 }
@@ -95,7 +95,9 @@ void Board::build() {
   if (spec_.acpi) smiCmd_ = spec_.acpi->smiCmd;
   else smiCmd_ = findSmiPortInTables();
   if (smiCmd_ && !io_.claimed(*smiCmd_))
-    smiPort_.emplace(io_, *smiCmd_, [this](uint16_t port, uint8_t command) { handleSmi(port, command, smiRegisters_); });
+    smiPort_.emplace(io_, *smiCmd_, [this](uint16_t port, uint8_t command) {
+      variableService_.handle(port, command, smiRegisters_);
+    });
 }
 
 // ---- Memory.
@@ -199,49 +201,6 @@ std::optional<uint16_t> Board::popKey() {
   uint16_t k = keys_.front();
   keys_.pop_front();
   return k;
-}
-
-// ---- Firmware record and state.
-
-std::optional<FirmwareRecord> Board::firmwareRecord() {
-  FirmwareRecord r;
-  if (recordAddress_) {
-    for (size_t i = 0; i < sizeof r; ++i) reinterpret_cast<uint8_t*>(&r)[i] = memory().read8(uint32_t(*recordAddress_ + i));
-    if (recordValid(r)) return r;
-  }
-  // A board from a dump: the first valid record in the ROM area.
-  for (uint32_t a = RomBase; a + sizeof r <= RomBase + RomSize; ++a) {
-    if (memory().read8(a) != '$') continue;
-    for (size_t i = 0; i < sizeof r; ++i) reinterpret_cast<uint8_t*>(&r)[i] = memory().read8(uint32_t(a + i));
-    if (recordValid(r)) {
-      recordAddress_ = a;
-      return r;
-    }
-  }
-  return std::nullopt;
-}
-
-bool Board::saveState(std::string& error) {
-  if (spec_.nvramFile.empty()) return true;
-  NvramState state;
-  std::string ignored;
-  loadNvram(spec_.nvramFile, state, ignored);  // keeps a record flashed earlier
-  state.variables = variables_.all();
-  if (update_ && update_->applied) {
-    if (auto r = firmwareRecord()) {
-      const uint8_t* p = reinterpret_cast<const uint8_t*>(&*r);
-      state.firmwareRecord = std::vector<uint8_t>(p, p + sizeof *r);
-    }
-  }
-  if (saveNvram(spec_.nvramFile, state, error)) return true;
-  if (saveError_.empty()) saveError_ = error;
-  return false;
-}
-
-void Board::setSmiBehaviour(SmiBehaviour behaviour, uint8_t status) {
-  smiBehaviour_ = behaviour;
-  smiStatus_ = status;
-  smiRequests_ = 0;
 }
 
 }  // namespace sim

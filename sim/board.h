@@ -32,10 +32,12 @@
 #include <string>
 #include <vector>
 
-#include "sim/acpi_tables.h"
+#include "sim/fw/acpi_tables.h"
 #include "sim/board_spec.h"
 #include "sim/cpu.h"
-#include "sim/firmware_record.h"
+#include "sim/fw/firmware_record.h"
+#include "sim/fw/update_facility.h"
+#include "sim/fw/variable_service.h"
 #include "sim/hw/cmos.h"
 #include "sim/hw/io_bus.h"
 #include "sim/hw/kbc.h"
@@ -47,53 +49,12 @@
 #include "sim/hw/rom_area.h"
 #include "sim/hw/smi_port.h"
 #include "sim/hw/system_control.h"
-#include "sim/variables.h"
+#include "sim/fw/variables.h"
 
 namespace sim {
 
-// Status bytes of the variable service (byte 33 of the block).
-const uint8_t SmiSuccess = 0x00;
-const uint8_t SmiInvalidParameter = 0x82;  // registers or block do not agree
-const uint8_t SmiBufferTooSmall = 0x85;    // get: the size needed is in the block
-const uint8_t SmiBusy = 0x87;              // try once more
-const uint8_t SmiNotFound = 0x8E;          // get: no such variable
-const uint8_t SmiCommand = 0xEF;           // the byte written to SMI_CMD
-const uint8_t SmiGet = 0x01;               // AH: get variable
-const uint8_t SmiSet = 0x03;               // AH: set variable
-
-// The registers an SMI handler reads: those at the moment of the OUT that
-// raised it.
-struct SmiRegisters {
-  uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0;
-};
-
-// One software SMI as the handler saw it.
-struct SmiRecord {
-  uint16_t port = 0;
-  uint32_t eax = 0, ebx = 0, esi = 0;
-  uint8_t command = 0;     // the byte written to the port
-  bool handled = false;    // false: no variable service behind this port or command
-  uint8_t status = 0;      // byte 33 after the handler (the function byte when ignored)
-  SmiBlock block{};        // as read at EBX
-  std::u16string name;     // read at the block's name address
-  Guid guid{};             // read at the block's GUID address
-  uint32_t attributes = 0;
-  uint32_t size = 0;
-  std::vector<uint8_t> data;  // set: the data read; get: the data written
-};
-
 struct RestartRecord {
   uint16_t resetFlag;  // the word at 0040h:0072h
-};
-
-// What the update facility did with KovLumUtility at the restart.
-struct UpdateResult {
-  bool applied = false;
-  std::string reason;       // empty when applied
-  std::string path;         // the request path as text
-  uint32_t placeOffset = 0;
-  uint16_t flags = 0;
-  std::string newVersion;   // the image record's version when applied
 };
 
 // Colour text memory's attribute bytes at power-on: light grey on black.
@@ -170,8 +131,8 @@ class Board {
   // The generated FADT's SMI_CMD, or the one of a FADT placed from a dump;
   // none without tables.
   std::optional<uint16_t> smiCmdPort() const { return smiCmd_; }
-  void setSmiBehaviour(SmiBehaviour behaviour, uint8_t status = 0x01);
-  const std::vector<SmiRecord>& smis() const { return smis_; }
+  void setSmiBehaviour(SmiBehaviour behaviour, uint8_t status = 0x01) { variableService_.setBehaviour(behaviour, status); }
+  const std::vector<SmiRecord>& smis() const { return variableService_.records(); }
   VariableStore& variables() { return variables_; }
   // The variables as the program left them: at the warm restart, before the
   // update facility took its request up; otherwise the store as it is.
@@ -207,11 +168,6 @@ class Board {
   void wire();
   void updateA20();
   std::optional<uint16_t> findSmiPortInTables();
-  void handleSmi(uint16_t port, uint8_t command, const SmiRegisters& regs);
-  bool serveVariable(SmiRecord& rec);
-  std::optional<UpdateResult> runUpdateFacility(const std::string& driveFolder);
-  uint8_t busRead8(uint32_t address) { return memoryBus_.read8(address); }
-  void busWrite8(uint32_t address, uint8_t value) { memoryBus_.write8(address, value); }
 
   BoardSpec spec_;
   IoBus io_;
@@ -229,16 +185,17 @@ class Board {
   PciHost pci_{io_, memoryBus_, spec_.ecamBase};
   std::optional<SmiPort> smiPort_;  // at smiCmd_, unless another device has that port
   Cpu cpu_;
+  // The firmware.
   VariableStore variables_;
+  VariableService variableService_{memoryBus_, variables_, spec_.smiBehaviour, spec_.smiStatus, [this] {
+                                     std::string error;
+                                     saveState(error);
+                                   }};
   bool biosA20_ = false;   // the BIOS's own A20 switch
   bool a20_ = false;       // the A20 line: any gate holds it on
   SmiRegisters smiRegisters_;  // the processor's registers at the OUT being served
   std::optional<uint32_t> recordAddress_;
   std::optional<uint16_t> smiCmd_;
-  SmiBehaviour smiBehaviour_;
-  uint8_t smiStatus_;
-  int smiRequests_ = 0;
-  std::vector<SmiRecord> smis_;
   std::deque<uint16_t> keys_;
   std::optional<RestartRecord> restart_;
   std::vector<Variable> variablesAtRestart_;

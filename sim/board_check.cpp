@@ -6,10 +6,10 @@
 #include <tuple>
 #include <vector>
 
-#include "sim/acpi_tables.h"
+#include "sim/fw/acpi_tables.h"
 #include "sim/hw/memory.h"
 #include "sim/hw/pci_function.h"
-#include "sim/variables.h"
+#include "sim/fw/variables.h"
 
 namespace sim {
 namespace {

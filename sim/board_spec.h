@@ -8,22 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "sim/acpi_tables.h"
+#include "sim/fw/acpi_tables.h"
 #include "sim/cpu.h"
-#include "sim/firmware_record.h"
+#include "sim/fw/firmware_record.h"
+#include "sim/fw/variable_service.h"
 #include "sim/hw/kbc.h"
 #include "sim/hw/pci_function.h"
 
 namespace sim {
-
-// How the SMI variable service answers.
-enum class SmiBehaviour {
-  Store,     // performs get and set
-  Ignore,    // does nothing: the function byte stays where the status goes
-  BusyOnce,  // answers 87h to the first request, then as Store
-  Busy,      // answers 87h always
-  Status,    // answers BoardSpec::smiStatus always
-};
 
 // A memory region taken as it is (a dump of a real machine's firmware area,
 // ACPI tables or anything else), placed after everything generated.

@@ -8,7 +8,7 @@
 #include "acpi/acpi_tables.h"
 #include "allocation_count.h"
 #include "board_bench.h"
-#include "sim/acpi_tables.h"
+#include "sim/fw/acpi_tables.h"
 
 namespace {
 

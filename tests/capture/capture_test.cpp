@@ -12,9 +12,9 @@
 #include "host_capture.h"
 #include "platform/host/host.h"
 #include "sim/platform/machine.h"
-#include "sim/acpi_tables.h"
+#include "sim/fw/acpi_tables.h"
 #include "sim/board_toml.h"
-#include "sim/layout.h"
+#include "sim/fw/layout.h"
 
 namespace fs = std::filesystem;
 using capturetest::HostCapture;

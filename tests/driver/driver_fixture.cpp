@@ -10,7 +10,7 @@
 #include "app/mz_header.h"
 #include "platform/host/host.h"
 #include "sim/platform/machine.h"
-#include "sim/firmware_record.h"
+#include "sim/fw/firmware_record.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 
 #include "driver_fixture.h"
 #include "sim/platform/machine.h"
-#include "sim/acpi_tables.h"
+#include "sim/fw/acpi_tables.h"
 
 namespace drivertest {
 namespace {

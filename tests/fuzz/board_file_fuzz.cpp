@@ -19,7 +19,7 @@
 #include "fuzz_input.h"
 #include "sim/board.h"
 #include "sim/board_toml.h"
-#include "sim/firmware_record.h"
+#include "sim/fw/firmware_record.h"
 
 namespace {
 

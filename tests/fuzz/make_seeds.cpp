@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/acpi_tables.h"
-#include "sim/firmware_record.h"
+#include "sim/fw/acpi_tables.h"
+#include "sim/fw/firmware_record.h"
 #include "string_ops.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "fuzz_bench.h"
 #include "fuzz_input.h"
 #include "sim/board.h"
-#include "sim/firmware_record.h"
+#include "sim/fw/firmware_record.h"
 
 namespace {
 

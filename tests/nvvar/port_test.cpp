@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "nvvar/smi_variables.h"
-#include "sim/acpi_tables.h"
+#include "sim/fw/acpi_tables.h"
 #include "support/board_bench.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/firmware_record.h"
+#include "sim/fw/firmware_record.h"
 
 namespace simtest {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "sim/acpi_tables.h"
+#include "sim/fw/acpi_tables.h"
 #include "sim/board_toml.h"
-#include "sim/firmware_record.h"
+#include "sim/fw/firmware_record.h"
 
 namespace pack {
 namespace {

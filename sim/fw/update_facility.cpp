@@ -1,20 +1,12 @@
-// The warm restart and the firmware's update facility: at the next start it
-// takes up KovLumUtility, checks the request and the image it names, and
-// flashes the image's firmware record into the ROM area. docs/firmware-side.md
-// describes the facility, which the reference firmware (refbios/) follows too,
-// and where the two differ.
+// The update facility's checks of the request and the image.
+#include "sim/fw/update_facility.h"
+
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-
-#include "sim/board.h"
-#include "sim/drive.h"
 
 namespace sim {
 
 namespace {
-const uint32_t ResetFlag = 0x472;  // BIOS data area 0040h:0072h
 const uint8_t RequestKind = 2;     // "update from this file"
 const std::u16string UpdateName = u"KovLumUtility";
 const Guid UpdateGuid = {0x31, 0x7C, 0x2A, 0x4E, 0x08, 0x9B, 0x5F, 0x4D,
@@ -27,19 +19,11 @@ std::string hex(uint32_t v) {
 }
 }  // namespace
 
-void Board::warmRestart(const std::string& driveFolder) {
-  restart_ = RestartRecord{uint16_t(memory().read8(ResetFlag) | memory().read8(ResetFlag + 1) << 8)};
-  variablesAtRestart_ = variables_.all();
-  update_ = runUpdateFacility(driveFolder);
-  std::string error;
-  saveState(error);
-}
-
-std::optional<UpdateResult> Board::runUpdateFacility(const std::string& driveFolder) {
-  const Variable* v = variables_.find(UpdateName, UpdateGuid);
+std::optional<UpdateResult> runUpdateFacility(VariableStore& store, const UpdatePlatform& platform) {
+  const Variable* v = store.find(UpdateName, UpdateGuid);
   if (!v) return std::nullopt;
   const std::vector<uint8_t> data = v->data;
-  variables_.remove(UpdateName, UpdateGuid);  // taken up, whatever the outcome: no retry at every start
+  store.remove(UpdateName, UpdateGuid);  // taken up, whatever the outcome: no retry at every start
 
   UpdateResult u;
   auto refuse = [&u](const std::string& reason) {
@@ -68,12 +52,9 @@ std::optional<UpdateResult> Board::runUpdateFacility(const std::string& driveFol
   if (!printable) return refuse("path holds a character outside printable ASCII");
   if (u.path[0] != '\\') return refuse("path does not begin with \\");
 
-  std::string hostPath;
-  int dosError = 0;
-  if (!resolveDosPath(driveFolder, u.path, false, hostPath, dosError)) return refuse("file " + u.path + " not found");
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) return refuse("file " + u.path + " cannot be opened");
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> file;
+  std::string why;
+  if (!platform.readFile(u.path, file, why)) return refuse("file " + u.path + " " + why);
   if (u.placeOffset >= file.size())
     return refuse("place offset " + hex(u.placeOffset) + " lies beyond the file's end " + hex(uint32_t(file.size())));
 
@@ -84,12 +65,12 @@ std::optional<UpdateResult> Board::runUpdateFacility(const std::string& driveFol
   FirmwareRecord image;
   std::memcpy(&image, file.data() + at, sizeof image);
   if (!recordValid(image)) return refuse("firmware record in the image has a bad check sum");
-  std::optional<FirmwareRecord> current = firmwareRecord();
+  std::optional<FirmwareRecord> current = platform.currentRecord();
   if (!current) return refuse("the board has no firmware record");
   if (recordModel(image) != recordModel(*current))
     return refuse("image is for model " + recordModel(image) + ", the board is " + recordModel(*current));
 
-  placeBytes(*recordAddress_, &image, sizeof image);  // "flash" the ROM area
+  platform.flash(image);
   u.applied = true;
   u.newVersion = recordVersion(image);
   return u;

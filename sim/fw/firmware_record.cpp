@@ -1,5 +1,5 @@
 // Building and reading the firmware information record.
-#include "sim/firmware_record.h"
+#include "sim/fw/firmware_record.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,10 +1,10 @@
 // Generated ACPI structures.
-#include "sim/acpi_tables.h"
+#include "sim/fw/acpi_tables.h"
 
 #include <cstring>
 
-#include "sim/firmware_record.h"
-#include "sim/layout.h"
+#include "sim/fw/firmware_record.h"
+#include "sim/fw/layout.h"
 
 namespace sim {
 

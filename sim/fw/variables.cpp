@@ -1,5 +1,5 @@
 // Variable store, its file, and the text forms of GUIDs, data and names.
-#include "sim/variables.h"
+#include "sim/fw/variables.h"
 
 #include <cstdio>
 #include <fstream>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/layout.h"
+#include "sim/fw/layout.h"
 
 namespace sim {
 
