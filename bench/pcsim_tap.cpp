@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   session.echo = false;
 
   nlohmann::json pauseMemory;  // null until the pause
-  machine.run([&] {
+  machine.run([&](bool again) {
     if (uint8_t(session.reg(UC_X86_REG_AX) >> 8) == DosExec) {
       nlohmann::json blocks = nlohmann::json::array();
       uint32_t bytes = 0;
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
       });
       pauseMemory = {{"bytes", bytes}, {"blocks", blocks}};
     }
-    machine.dos().int21();
+    machine.dos().int21(again);
   });
 
   nlohmann::json report = pcsim::report(session);

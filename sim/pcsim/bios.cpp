@@ -225,7 +225,7 @@ void Bios::int16() {
     case 0x01:
     case 0x11: {  // is a key there: ZF clear and AX the key, which stays; a typed key is pressed first
       auto k = s_.key(false, "");
-      if (s_.retryAfterKey) break;
+      if (s_.callWaits()) break;  // the INT runs again with the key pressed
       s_.setZero(!k);
       if (k) s_.setReg(UC_X86_REG_AX, *k);
       break;

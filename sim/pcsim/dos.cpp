@@ -35,10 +35,8 @@ std::string Dos::path() const {
   return s_.readAsciiz(Session::linear(uint16_t(s_.reg(UC_X86_REG_DS)), uint16_t(s_.reg(UC_X86_REG_DX))));
 }
 
-void Dos::int21() {
-  const bool again = s_.redoingService;  // the same call again, after a key press or a handler
-  if (again) s_.redoingService = false;
-  else ++s_.dosCalls;
+void Dos::int21(bool again) {  // again: the same call, after a key press or a handler
+  if (!again) ++s_.dosCalls;
   const uint8_t function = uint8_t(s_.reg(UC_X86_REG_AX) >> 8);
   // BREAK=ON: DOS looks for Ctrl-Break at the start of every call but the end.
   if (!again && function != 0x4C && function != 0x00 && critical_.breakAtCall()) return;

@@ -24,7 +24,8 @@ const char* const Comspec = "C:\\COMMAND.COM";
 class Dos {
  public:
   Dos(Session& session, Bios& bios);
-  void int21();
+  // again: the INT runs once more for a call that waited (a key, a handler).
+  void int21(bool again = false);
   void int20() { s_.exit(0); }
   void int2f();
   DosMemory& memory() { return memory_; }

@@ -64,13 +64,12 @@ void DosCritical::enterHandler(uint8_t vector, uint16_t returnOffset) {
   push16(returnOffset);
   handlerSp_ = uint16_t(s_.reg(UC_X86_REG_SP) + 6);
   s_.setReg(UC_X86_REG_EFLAGS, flags & ~(FlagInterrupt | FlagTrap));
-  s_.jump = Session::Jump{s_.read16(vector * 4u + 2), s_.read16(vector * 4u), false};
-  if (s_.uc) uc_emu_stop(s_.uc);
+  s_.post(Session::Event{Session::Event::Jump, s_.read16(vector * 4u + 2), s_.read16(vector * 4u)});
 }
 
 void DosCritical::runCallAgain(const Caller& c) {
   restore(c);
-  s_.jump = Session::Jump{c.cs, uint16_t(c.ip - IntLength), true};
+  s_.post(Session::Event{Session::Event::CallAgain, c.cs, uint16_t(c.ip - IntLength)});
 }
 
 CriticalAnswer DosCritical::raise(const CriticalError& e) {

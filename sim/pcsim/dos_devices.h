@@ -37,7 +37,7 @@ class DosDevices {
   DosDevices(Session& session, Bios& bios, DosCritical& critical);
   // Each returns true, or false with a DOS error code in error; the run may
   // also end (Abort, or a harness error when a key is wanted and none is
-  // left), or the call wait for a key (Session::retryAfterKey: it runs
+  // left), or the call wait for a key (Session::callWaits(): it runs
   // again and the caller leaves the registers alone).
   bool write(DosDevice device, ConRoute route, const std::string& bytes, uint16_t& done, uint16_t& error);
   bool read(DosDevice device, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error);

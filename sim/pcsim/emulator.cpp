@@ -1,5 +1,6 @@
-// Unicorn set-up and the hooks through which the board answers the CPU
-// (what goes to the processor model: emulator_cpu.cpp).
+// Unicorn set-up, the run, and the hooks through which the board answers
+// the CPU (what goes to the processor model: emulator_cpu.cpp; the memory
+// map: emulator_memory.cpp; interrupts: emulator_interrupts.cpp).
 #include "sim/pcsim/emulator.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@ namespace pcsim {
 namespace {
 const uint32_t ResetVector = 0xFFFF0;  // FFFFh:0000h
 const uint16_t FninitControlWord = 0x037F;
-const uint64_t OneMegabyte = 0x100000;  // where the A20 line starts to matter
-const uint32_t Cr0Pe = 0x1;             // CR0.PE: protected mode
-const uint64_t Top = 0x100000000ull;    // 4 GB
-const uint32_t FlagIf = 0x0200;          // EFLAGS.IF
-const uint32_t FlagTf = 0x0100;          // EFLAGS.TF
 const uint8_t IntOpcode = 0xCD;          // INT n: two bytes
 const uint64_t ProgressEvery = (1u << 20) - 1;  // mask: the progress line every 2^20 instructions
 const uint8_t HltOpcode = 0xF4;
@@ -24,23 +20,6 @@ std::string hex(uint64_t v, int digits) {
   char s[24];
   std::snprintf(s, sizeof s, "%0*llX", digits, static_cast<unsigned long long>(v));
   return s;
-}
-
-const char* exceptionName(uint32_t vector) {
-  switch (vector) {
-    case 0: return "divide error";
-    case 1: return "debug exception";
-    case 5: return "bound range exceeded";
-    case 6: return "invalid opcode";
-    case 7: return "no coprocessor";
-    case 8: return "double fault";
-    case 10: return "invalid TSS";
-    case 11: return "segment not present";
-    case 12: return "stack fault";
-    case 13: return "general protection fault";
-    case 14: return "page fault";
-    default: return "processor exception";
-  }
 }
 }  // namespace
 
@@ -70,68 +49,6 @@ Emulator::~Emulator() {
   s_.locate = nullptr;
 }
 
-// The board's RAM and ROM chunks are mapped in place, so the board and the
-// CPU see the same bytes; the configuration window is device memory; every
-// gap reads all bits set and ignores writes. The first megabyte is mapped
-// once; what lies above it follows the A20 line (mapUpperMemory).
-void Emulator::mapMemory() {
-  std::vector<Range> used;
-  for (sim::MemoryChunk& c : s_.board.memory().chunks()) {
-    if (c.base >= OneMegabyte) continue;
-    uint64_t size = std::min<uint64_t>(c.bytes.size(), OneMegabyte - c.base);
-    uint32_t prot = c.writable ? UC_PROT_ALL : (UC_PROT_READ | UC_PROT_EXEC);
-    uc_mem_map_ptr(uc_, c.base, size, prot, c.bytes.data());
-    used.push_back({c.base, size});
-  }
-  std::sort(used.begin(), used.end(), [](const Range& a, const Range& b) { return a.base < b.base; });
-  uint64_t at = 0;
-  for (const Range& r : used) {
-    if (r.base > at) uc_mmio_map(uc_, at, r.base - at, onAbsentRead, this, onAbsentWrite, this);
-    at = std::max(at, r.base + r.size);
-  }
-  if (at < OneMegabyte) uc_mmio_map(uc_, at, OneMegabyte - at, onAbsentRead, this, onAbsentWrite, this);
-  mapUpperMemory();
-}
-
-void Emulator::mapUpperMemory() {
-  for (const Range& r : upper_) uc_mem_unmap(uc_, r.base, r.size);
-  upper_.clear();
-  upperA20_ = s_.board.a20();
-  if (!upperA20_) {
-    uc_mmio_map(uc_, OneMegabyte, Top - OneMegabyte, onWrappedRead, this, onWrappedWrite, this);
-    upper_.push_back({OneMegabyte, Top - OneMegabyte});
-    return;
-  }
-  std::vector<Range> used;
-  for (sim::MemoryChunk& c : s_.board.memory().chunks()) {
-    uint64_t end = c.base + c.bytes.size();
-    if (end <= OneMegabyte) continue;
-    uint64_t base = std::max<uint64_t>(c.base, OneMegabyte);
-    uint32_t prot = c.writable ? UC_PROT_ALL : (UC_PROT_READ | UC_PROT_EXEC);
-    uc_mem_map_ptr(uc_, base, end - base, prot, c.bytes.data() + (base - c.base));
-    used.push_back({base, end - base});
-  }
-  for (const sim::MmioRange& r : s_.board.memoryBus().ranges()) {
-    if (r.base < OneMegabyte) continue;
-    uc_mmio_map(uc_, r.base, r.size, onDeviceRead, r.device, onDeviceWrite, r.device);
-    used.push_back({r.base, r.size});
-  }
-  std::sort(used.begin(), used.end(), [](const Range& a, const Range& b) { return a.base < b.base; });
-  uint64_t at = OneMegabyte;
-  for (const Range& r : used) {
-    if (r.base > at) {
-      uc_mmio_map(uc_, at, r.base - at, onAbsentRead, this, onAbsentWrite, this);
-      upper_.push_back({at, r.base - at});
-    }
-    at = std::max(at, r.base + r.size);
-  }
-  if (at < Top) {
-    uc_mmio_map(uc_, at, Top - at, onAbsentRead, this, onAbsentWrite, this);
-    upper_.push_back({at, Top - at});
-  }
-  upper_.insert(upper_.end(), used.begin(), used.end());
-}
-
 void Emulator::run(const StartState& st) {
   struct {
     int id;
@@ -152,30 +69,8 @@ void Emulator::run(const StartState& st) {
     uc_err e = uc_emu_start(uc_, begin, Top, 0, 0);
     if (s_.end != End::Running) break;
     if (e == UC_ERR_OK && s_.dosReturn && s_.dosReturn(currentLinear()) && s_.end != End::Running) break;
-    if (s_.jump) {  // into a handler of the program's, or back to its INT 21h
-      Session::Jump j = *s_.jump;
-      s_.jump.reset();
-      s_.setReg(UC_X86_REG_CS, j.cs);
-      s_.setReg(UC_X86_REG_IP, j.ip);
-      if (j.redo) {
-        redoAt_ = currentLinear();
-        s_.redoingService = true;
-      }
-      begin = currentLinear();
-      continue;
-    }
-    if (s_.retryAfterKey) {  // a BIOS or DOS wait pressed a key: its INT runs again after IRQ1
-      s_.retryAfterKey = false;
-      resumeAt(currentInsn_);  // the INT itself
-      redoAt_ = currentInsn_;
-      s_.redoingService = true;
-      // The service waits with interrupts enabled: whatever the controller
-      // presents comes now, the timer before the keyboard.
-      if (!s_.board.pic().pending()) {
-        s_.fail("the program waits for a key with the keyboard interrupt (IRQ1) held back at the interrupt controller");
-        break;
-      }
-      deliverInterrupt();
+    if (std::optional<Session::Event> event = s_.takeEvent()) {  // a service stopped the core for it
+      if (!take(*event)) break;
       begin = currentLinear();
       continue;
     }
@@ -224,27 +119,6 @@ void Emulator::run(const StartState& st) {
 // IP as the linear address of the place it stopped at.
 void Emulator::resumeAt(uint32_t linear) {
   s_.setReg(UC_X86_REG_IP, (linear - (s_.reg(UC_X86_REG_CS) & 0xFFFF) * 16) & 0xFFFF);
-}
-
-// The processor takes the controller's interrupt as real mode does: FLAGS,
-// CS and IP onto the stack, IF and TF cleared, CS:IP from the vector table.
-void Emulator::deliverInterrupt() {
-  sim::Pic& pic = s_.board.pic();
-  std::optional<uint8_t> irq = pic.pending();
-  uint8_t vector = pic.acknowledge();
-  if (irq == sim::IrqTimer) ++s_.timerInterrupts;
-  else if (irq == sim::IrqKeyboard) ++s_.keyboardInterrupts;
-  uint32_t flags = s_.reg(UC_X86_REG_EFLAGS);
-  uint16_t cs = uint16_t(s_.reg(UC_X86_REG_CS)), ip = uint16_t(s_.reg(UC_X86_REG_IP));
-  uint16_t ss = uint16_t(s_.reg(UC_X86_REG_SS)), sp = uint16_t(s_.reg(UC_X86_REG_SP));
-  for (uint16_t word : {uint16_t(flags), cs, ip}) {
-    sp = uint16_t(sp - 2);
-    s_.board.write16(Session::linear(ss, sp), word);
-  }
-  s_.setReg(UC_X86_REG_SP, sp);
-  s_.setReg(UC_X86_REG_EFLAGS, flags & ~(FlagIf | FlagTf));
-  s_.setReg(UC_X86_REG_CS, s_.read16(uint32_t(vector) * 4 + 2));
-  s_.setReg(UC_X86_REG_IP, s_.read16(uint32_t(vector) * 4));
 }
 
 uint32_t Emulator::currentLinear() const {
@@ -320,22 +194,6 @@ void Emulator::onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
   if (insn.rdmsr || insn.wrmsr) e.serveMsr(insn);
 }
 
-void Emulator::onInterrupt(uc_engine*, uint32_t vector, void* self) {
-  Emulator& e = *static_cast<Emulator*>(self);
-  Session& s = e.s_;
-  if (s.end != End::Running) return;
-  // INT n leaves IP behind its two bytes; an exception leaves it at the
-  // faulting instruction.
-  uint32_t cs = s.reg(UC_X86_REG_CS), ip = s.reg(UC_X86_REG_IP);
-  uint32_t at = Session::linear(uint16_t(cs), uint16_t(ip - 2));
-  bool software = s.board.memory().read8(at) == 0xCD && s.board.memory().read8(at + 1) == vector;
-  if (!software) {
-    s.fail(std::string(exceptionName(vector)) + " (exception " + std::to_string(vector) + ")");
-    return;
-  }
-  if (e.interrupt_) e.interrupt_(uint8_t(vector));
-}
-
 uint32_t Emulator::onIn(uc_engine*, uint32_t port, int size, void* self) {
   Emulator& e = *static_cast<Emulator*>(self);
   return e.s_.board.in(uint16_t(port), unsigned(size));
@@ -354,49 +212,6 @@ void Emulator::onOut(uc_engine*, uint32_t port, int size, uint32_t value, void* 
   s.board.out(uint16_t(port), unsigned(size), value, &r);
   // A PC would have reset the processor: the program lost its run.
   if (s.board.fastResets()) s.fail("processor reset through port 92h (bit 0 written as 1)");
-}
-
-bool Emulator::onWriteProtected(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* self) {
-  Emulator& e = *static_cast<Emulator*>(self);
-  RomWrite w{uint32_t(address), {}};
-  for (int i = 0; i < size; ++i) w.old.push_back(e.s_.board.memory().read8(uint32_t(address + i)));
-  e.romWrites_.push_back(w);
-  ++e.s_.romWrites;
-  return true;
-}
-
-// A device's range on the memory bus (the configuration window), byte by byte.
-uint64_t Emulator::onDeviceRead(uc_engine*, uint64_t offset, unsigned size, void* device) {
-  sim::MmioDevice& d = *static_cast<sim::MmioDevice*>(device);
-  uint64_t v = 0;
-  for (unsigned i = 0; i < size; ++i) v |= uint64_t(d.mmioRead8(uint32_t(offset + i))) << (8 * i);
-  return v;
-}
-
-void Emulator::onDeviceWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* device) {
-  sim::MmioDevice& d = *static_cast<sim::MmioDevice*>(device);
-  for (unsigned i = 0; i < size; ++i) d.mmioWrite8(uint32_t(offset + i), uint8_t(value >> (8 * i)));
-}
-
-uint64_t Emulator::onAbsentRead(uc_engine*, uint64_t, unsigned, void*) { return ~0ull; }
-void Emulator::onAbsentWrite(uc_engine*, uint64_t, unsigned, uint64_t, void*) {}
-
-// With A20 off, 1 MB and up: each access goes through the processor's A20
-// policy (counted there; the board's reads and writes drop address bit 20).
-uint64_t Emulator::onWrappedRead(uc_engine*, uint64_t offset, unsigned size, void* self) {
-  Emulator& e = *static_cast<Emulator*>(self);
-  uint64_t address = OneMegabyte + offset;
-  e.s_.board.cpu().noteAccess(uint32_t(address), e.s_.board.a20());
-  uint64_t v = 0;
-  for (unsigned i = 0; i < size; ++i) v |= uint64_t(e.s_.board.read8(uint32_t(address + i))) << (8 * i);
-  return v;
-}
-
-void Emulator::onWrappedWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* self) {
-  Emulator& e = *static_cast<Emulator*>(self);
-  uint64_t address = OneMegabyte + offset;
-  e.s_.board.cpu().noteAccess(uint32_t(address), e.s_.board.a20());
-  for (unsigned i = 0; i < size; ++i) e.s_.board.write8(uint32_t(address + i), uint8_t(value >> (8 * i)));
 }
 
 }  // namespace pcsim

@@ -45,7 +45,9 @@ struct StartState {
 
 class Emulator {
  public:
-  using InterruptHandler = std::function<void(uint8_t vector)>;
+  // again: the INT runs once more for a service call that waited (a key,
+  // a handler of the program's).
+  using InterruptHandler = std::function<void(uint8_t vector, bool again)>;
 
   explicit Emulator(Session& session);
   ~Emulator();
@@ -85,6 +87,8 @@ class Emulator {
   uint32_t currentLinear() const;
   void deliverInterrupt();
   void resumeAt(uint32_t linear);
+  bool take(const Session::Event& event);
+  void runAgainAt(uint32_t linear);
 
   Session& s_;
   uc_engine* uc_ = nullptr;
@@ -101,7 +105,13 @@ class Emulator {
   bool shadow_ = false;        // the last instruction holds interrupts back for one more
   bool interruptDue_ = false;  // the core stopped to take an interrupt
   static constexpr uint64_t NoAddress = ~0ull;
-  uint64_t redoAt_ = NoAddress;  // an INT that runs again after the keyboard interrupt
+  static constexpr uint64_t OneMegabyte = 0x100000;  // where the A20 line starts to matter
+  static constexpr uint64_t Top = 0x100000000ull;    // 4 GB
+  static constexpr uint32_t Cr0Pe = 0x1;             // CR0.PE: protected mode
+  static constexpr uint32_t FlagIf = 0x0200;         // EFLAGS.IF
+  static constexpr uint32_t FlagTf = 0x0100;         // EFLAGS.TF
+  uint64_t redoAt_ = NoAddress;   // an INT that runs again: its instruction is not counted twice
+  uint64_t againAt_ = NoAddress;  // ... and its handler is told
   struct RomWrite {
     uint32_t address;
     std::vector<uint8_t> old;

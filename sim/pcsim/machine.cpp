@@ -125,15 +125,15 @@ bool Machine::build(const Options& options, std::string& error) {
   return loadProgram(*session_, *dos_, file, dosPath, options.args, start_, error);
 }
 
-void Machine::run(const std::function<void()>& int21) {
-  emulator_->setInterruptHandler([this, int21](uint8_t vector) {
+void Machine::run(const std::function<void(bool again)>& int21) {
+  emulator_->setInterruptHandler([this, int21](uint8_t vector, bool again) {
     switch (vector) {
       case 0x09: return bios_->int09();
       case 0x10: return bios_->int10();
       case 0x15: return bios_->int15();
       case 0x16: return bios_->int16();
       case 0x20: return dos_->int20();
-      case 0x21: return int21 ? int21() : dos_->int21();
+      case 0x21: return int21 ? int21(again) : dos_->int21(again);
       case 0x2F: return dos_->int2f();
       default:
         session_->fail("INT " + hex2(vector) + "h is not served");

@@ -34,7 +34,7 @@ class Machine {
   // Serves the program's software interrupts until it ends. int21, when
   // given, is called in place of the DOS service for INT 21h (it may call
   // dos().int21() itself).
-  void run(const std::function<void()>& int21 = {});
+  void run(const std::function<void(bool again)>& int21 = {});
 
   // The run did not end by the program's exit or restart (session().error says why).
   bool failed() const;

@@ -72,9 +72,13 @@ std::optional<uint16_t> Session::key(bool remove, const std::string& waiter) {
     }
     kbc.press(next);  // the controller's IRQ1 goes up
   }
-  retryAfterKey = true;
-  if (uc) uc_emu_stop(uc);
+  post(Event{Event::KeyPressed});
   return std::nullopt;
+}
+
+void Session::post(const Event& event) {
+  event_ = event;
+  if (uc) uc_emu_stop(uc);
 }
 
 uint32_t Session::reg(int id) const {

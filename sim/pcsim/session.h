@@ -90,26 +90,36 @@ class Session {
 
   // The next key from the BIOS buffer for a BIOS or DOS service (remove:
   // taken, else only looked at). With the buffer empty the next typed key
-  // goes down: the keyboard controller raises IRQ1, and the service's INT
-  // runs again once the BIOS's keyboard handler has stored the key; the
-  // service then gets nullopt and returns at once. Without a controller the
-  // BIOS reads its keyboard itself and the key comes at once. With no typed
-  // key left: nullopt, and for a service that waits the run ends with
-  // waiter named; one that only looks carries on without a key.
+  // goes down: the keyboard controller raises IRQ1 and the service posts
+  // KeyPressed (its INT runs again once the BIOS's keyboard handler has
+  // stored the key); the service then gets nullopt and returns at once.
+  // Without a controller the BIOS reads its keyboard itself and the key
+  // comes at once. With no typed key left: nullopt, and for a service that
+  // waits the run ends with waiter named; one that only looks carries on
+  // without a key.
   std::optional<uint16_t> key(bool remove, const std::string& waiter);
-  bool retryAfterKey = false;    // the emulator goes back to the INT
-  bool redoingService = false;   // the INT now served is such a second run
-  // A DOS service sends the processor elsewhere: into a handler of the
-  // program's, or back to the INT 21h that runs again (redo: not counted
-  // again). The emulator takes it up when the core has stopped.
-  struct Jump {
-    uint16_t cs, ip;
-    bool redo;
+
+  // What a service hands the processor: posted while the service runs, it
+  // stops the core, and the emulator takes it up before the next
+  // instruction. The INT a service runs again reaches its handler once more
+  // as a second run of the same call (Emulator::InterruptHandler's again).
+  struct Event {
+    enum Kind {
+      KeyPressed,  // a wait pressed a key: the INT runs again after the keyboard interrupt
+      Jump,        // into a handler of the program's at cs:ip
+      CallAgain,   // back to the INT 21h at cs:ip, which runs again
+    } kind;
+    uint16_t cs = 0, ip = 0;
   };
-  std::optional<Jump> jump;
-  // The DOS call in progress waits (for a key or a handler of the
-  // program's): it leaves the registers alone and runs again.
-  bool callWaits() const { return retryAfterKey || jump.has_value(); }
+  void post(const Event& event);
+  std::optional<Event> takeEvent() {
+    std::optional<Event> e = event_;
+    event_.reset();
+    return e;
+  }
+  // The service call in progress posted an event: it waits (for a key or a
+  // handler of the program's) and leaves the registers alone.
+  bool callWaits() const { return event_.has_value(); }
   // The next typed key may be taken: --keys-after-read lets the keys come
   // only once the program's reads have delivered that many bytes.
   bool typedKeyReady() const { return !typedKeys.empty() && dosReadBytes >= options.keysAfterRead; }
@@ -160,6 +170,7 @@ class Session {
 
  private:
   uint8_t* conventional_;
+  std::optional<Event> event_;
   bool atLineStart_ = true;  // pcsim's own output
   size_t progressWidth_ = 0;  // of the progress line on show, 0 for none
 };
