@@ -392,6 +392,16 @@ TEST(PcsimKeyboard, BufferFirstThenTypedKeysThenAHarnessError) {
   EXPECT_EQ(usb.report["interrupts"]["keyboard"], 0);
 }
 
+// The INT 16h that waited for a typed key runs again after IRQ1; the DOS
+// call the program makes next is a call of its own, not that second run.
+TEST(PcsimKeyboard, TheDosCallAfterAKeyWaitCountsAsACallOfItsOwn) {
+  Workspace w;
+  w.putProgram("KEYS.EXE", "KEYS.EXE");
+  Result r = w.run(Demo, {"--quiet", "--keys", "a\\r"}, "C:\\KEYS.EXE");
+  ASSERT_EQ(splitLines(r.report["stdout"]).size(), 5u);
+  EXPECT_EQ(r.report["dosCalls"], 5);  // one write (AH=40h) per line, two of them right after a wait
+}
+
 TEST(PcsimProcessor, ModelSpecificRegistersAndCpuidComeFromTheBoard) {
   sim::Board amd = boardFrom(Boards + "amd-family10h.toml");
   uint64_t nbCfg = amd.cpu().msr(sim::MsrNbCfg);
