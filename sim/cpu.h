@@ -99,8 +99,9 @@ class Cpu {
   void limitDataSegments() { fsLimit = RealModeLimit; }
 
   // ---- The A20 policy. Address bit 20 reaches the bus only while the A20
-  // line is on; with it off an address from 1 MB up lands one megabyte
-  // lower, as the 8086's addresses wrapped at 1 MB. Every access of the
+  // line is on; with it off an address with bit 20 set (100000h-1FFFFFh,
+  // 300000h-3FFFFFh, ...) lands one megabyte lower, as the 8086's addresses
+  // wrapped at 1 MB. Every access of the
   // processor's goes through onBus; noteAccess counts, once per access
   // whatever its width, those that lost bit 20 (the run's report shows them).
   static uint32_t onBus(uint32_t address, bool a20Line) { return a20Line ? address : address & ~A20Bit; }
