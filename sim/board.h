@@ -122,6 +122,15 @@ class Board {
   bool biosA20Service(uint8_t function, uint8_t& al, uint16_t& bx);
   // Writes to port 92h with bit 0 set: each would have reset the processor.
   int fastResets() const { return systemControl_.resets(); }
+  // The processor's reset input (port 92h bit 0): whoever runs the
+  // processor connects what a reset does to it.
+  // An empty function disconnects it.
+  void onProcessorReset(std::function<void()> reset) {
+    if (!reset) return systemControl_.reset().connect({});
+    systemControl_.reset().connect([reset](bool level) {
+      if (level) reset();
+    });
+  }
   Cpu& cpu() { return cpu_; }
   // True when mechanism #1 decodes address bits 27..24 (AMD family 10h with
   // NB_CFG bit 46 set).

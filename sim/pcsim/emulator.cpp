@@ -28,6 +28,8 @@ Emulator::Emulator(Session& s) : s_(s) {
   s_.uc = uc_;
   s_.locate = [this] { return where(); };
   mapMemory();
+  // A PC would reset the processor: the program loses its run.
+  s_.board.onProcessorReset([this] { s_.fail("processor reset through port 92h (bit 0 written as 1)"); });
   uc_hook h;
   uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 1, 0);
   uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(onInterrupt), this, 1, 0);
@@ -44,6 +46,7 @@ Emulator::Emulator(Session& s) : s_(s) {
 }
 
 Emulator::~Emulator() {
+  s_.board.onProcessorReset({});
   if (uc_) uc_close(uc_);
   s_.uc = nullptr;
   s_.locate = nullptr;
@@ -210,8 +213,6 @@ void Emulator::onOut(uc_engine*, uint32_t port, int size, uint32_t value, void* 
   r.esi = s.reg(UC_X86_REG_ESI);
   r.edi = s.reg(UC_X86_REG_EDI);
   s.board.out(uint16_t(port), unsigned(size), value, &r);
-  // A PC would have reset the processor: the program lost its run.
-  if (s.board.fastResets()) s.fail("processor reset through port 92h (bit 0 written as 1)");
 }
 
 }  // namespace pcsim

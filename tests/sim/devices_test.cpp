@@ -133,6 +133,21 @@ TEST(KeyboardController, AbsentControllerClaimsNoPortAndTakesNoKey) {
   EXPECT_FALSE(kbc.press(0x1C0D));
 }
 
+TEST(SystemControl, BitZeroOfPort92hPulsesTheResetLineAndReadsZero) {
+  sim::IoBus bus;
+  sim::SystemControl control(bus, true);
+  Probe reset, a20;
+  reset.attach(control.reset());
+  a20.attach(control.a20Line());
+  bus.write(sim::FastGatePort, 1, sim::FastGateA20);
+  EXPECT_EQ(reset.rises(), 0);
+  bus.write(sim::FastGatePort, 1, sim::FastGateA20 | sim::FastGateReset);
+  EXPECT_EQ(reset.levels, (std::vector<bool>{true, false}));
+  EXPECT_EQ(a20.levels, (std::vector<bool>{true}));  // the gate's bit stays as written
+  EXPECT_EQ(bus.read(sim::FastGatePort, 1), sim::FastGateA20);
+  EXPECT_EQ(control.resets(), 1);
+}
+
 TEST(SystemControl, RefreshTogglesAndTheFastGateOnlyWhereTheBoardHasIt) {
   sim::IoBus bus;
   sim::SystemControl control(bus, false);

@@ -392,6 +392,19 @@ TEST(PcsimKeyboard, BufferFirstThenTypedKeysThenAHarnessError) {
   EXPECT_EQ(usb.report["interrupts"]["keyboard"], 0);
 }
 
+TEST(PcsimSystemControl, ResetThroughPort92hEndsTheRun) {
+  Workspace w;
+  w.putProgram("RESET92.EXE", "RESET92.EXE");
+  std::string fastGate = w.writeBoard("[a20]\nport92 = true\n");
+  Result r = w.run(fastGate, {"--quiet"}, "C:\\RESET92.EXE");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("processor reset through port 92h (bit 0 written as 1)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("out 0x92, al"), std::string::npos) << r.err;  // where the processor was
+  EXPECT_EQ(r.report["a20"], true);
+  Result plain = w.run(Demo, {"--quiet"}, "C:\\RESET92.EXE");  // no gate: nobody decodes the port
+  EXPECT_EQ(plain.status, 0) << plain.err;
+}
+
 // The INT 16h that waited for a typed key runs again after IRQ1; the DOS
 // call the program makes next is a call of its own, not that second run.
 TEST(PcsimKeyboard, TheDosCallAfterAKeyWaitCountsAsACallOfItsOwn) {
