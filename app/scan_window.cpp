@@ -8,6 +8,7 @@ namespace {
 const uint16_t TableEntries = 256;  // one per byte value
 const uint16_t GuardBytes = 8;      // stop marks behind the data end a skip
 const uint16_t SectorBytes = 512;
+const uint16_t ReadAlignment = 16;
 
 // Steps two bytes at a time to the first byte that has a stop flag. A pair
 // covers one even and one odd offset, so it always holds a byte that is
@@ -61,7 +62,7 @@ ScanWindow::ScanWindow(plat::File* file, uint32_t start, uint16_t capacity, Copy
   // A smaller window only costs more reads; give up at the smallest.
   const uint16_t tableBytes = TableEntries * sizeof(uint32_t);
   while (!block_) {
-    block_ = new (std::nothrow) uint8_t[tableBytes + capacity_ + GuardBytes];
+    block_ = new (std::nothrow) uint8_t[tableBytes + ReadAlignment + capacity_ + GuardBytes];
     if (block_ || capacity_ / 2 < MinCapacity) break;
     capacity_ = static_cast<uint16_t>(capacity_ / 2);
   }
@@ -70,7 +71,8 @@ ScanWindow::ScanWindow(plat::File* file, uint32_t start, uint16_t capacity, Copy
     return;
   }
   skips_ = reinterpret_cast<uint32_t*>(block_);
-  window_ = block_ + tableBytes;
+  uintptr_t table = reinterpret_cast<uintptr_t>(block_) + tableBytes;
+  window_ = reinterpret_cast<uint8_t*>((table + ReadAlignment - 1) & ~uintptr_t{ReadAlignment - 1});
 }
 
 ScanWindow::~ScanWindow() {
@@ -87,6 +89,11 @@ uint16_t ScanWindow::available(uint16_t wanted) {
   if (have >= wanted || atEnd_) return have;
   uint16_t keep = index_ < HistoryBytes ? index_ : HistoryBytes;
   if (keep > capacity_ - wanted) keep = static_cast<uint16_t>(capacity_ - wanted);  // room for wanted first
+  // The read lands on a 16-byte boundary: a BIOS that moves the sectors
+  // by DMA (AHCI) takes an odd address one sector at a time through a
+  // buffer of its own.
+  uint16_t odd = static_cast<uint16_t>((keep + have) % ReadAlignment);
+  if (keep >= odd) keep = static_cast<uint16_t>(keep - odd);
   uint16_t from = static_cast<uint16_t>(index_ - keep);
   uint16_t held = static_cast<uint16_t>(keep + have);
   for (uint16_t k = 0; k < held; ++k) window_[k] = window_[from + k];
@@ -193,7 +200,11 @@ bool ScanWindow::skipTo(const char (&text)[8]) {
     const uint8_t* last = window_ + filled_ - 8;  // the last place with 8 bytes of data
     const uint32_t* skips = skips_;
     for (;;) {
-      do {
+      do {  // two instructions a step; a stop adds 0, so eight in a row are safe
+        p += skips[p[7]];
+        p += skips[p[7]];
+        p += skips[p[7]];
+        p += skips[p[7]];
         p += skips[p[7]];
         p += skips[p[7]];
         p += skips[p[7]];

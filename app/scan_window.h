@@ -28,9 +28,10 @@ class ScanWindow {
   // and, on a PC, a BIOS disk call, so fewer and larger reads cost less.
   static const uint16_t WholeImageCapacity = 32768;
   static const uint16_t MinCapacity = 128;       // room for the longest take()
-  // Bytes before the position that a refill keeps, for a look back from
-  // where skipTo() stops.
-  static const uint16_t HistoryBytes = 64;
+  // Bytes before the position that a refill keeps (at least 64 of them
+  // once the window has moved that far), for a look back from where
+  // skipTo() stops.
+  static const uint16_t HistoryBytes = 80;
 
   // Reads file from offset start on. Without memory for the window it
   // behaves as an empty file. Every block read also goes to tap, when given.
