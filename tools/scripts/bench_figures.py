@@ -51,7 +51,8 @@ def main(exe, work):
     ipb = {n: runs[n]["instructions"] / runs[n]["fileBytes"] for n in sizes}
     rpb = {n: runs[n]["dosReadBytes"] / runs[n]["fileBytes"] for n in sizes}
     line("instructions per byte of the file", [f"{ipb[n]:.3f}" for n in sizes], "≤ 6", ipb["16M"] <= 6)
-    line("bytes read per byte of the file", [f"{rpb[n]:.4f}" for n in sizes], "≤ 2.1", rpb["16M"] <= 2.1)
+    # The copy is written as the checks read the file: read once.
+    line("bytes read per byte of the file", [f"{rpb[n]:.4f}" for n in sizes], "≤ 1.05", rpb["16M"] <= 1.05)
     # Each DOS read is a BIOS disk call on a PC: under a real DOS their
     # number, not the instructions here, sets most of a run's time.
     cpm = {n: runs[n]["dosCalls"] / (runs[n]["fileBytes"] / 1048576) for n in sizes}
@@ -75,9 +76,11 @@ def main(exe, work):
     # on QEMU, tools/bench-freedos.sh): a scan must cost a fraction of that
     # to keep the check near the time of DOS's own COPY of the file.
     print(f"| model check over the 16 MB image ({scanned} bytes scanned): instructions per byte | {ci:.3f} | ≤ 0.5 | {verdict(ci <= 0.5)} |")
-    print(f"| model check: bytes read per byte scanned | {cr:.4f} | ≤ 1.05 | {verdict(cr <= 1.05)} |")
+    # The check's reads also make the copy, which then reads only what the
+    # check did not: the check's own reads are what the run with /X does not.
+    print(f"| model check: bytes read beyond the run with /X, per byte scanned | {cr:.4f} | ≤ 0.05 | {verdict(cr <= 0.05)} |")
     cc = (c["dosCalls"] - x["dosCalls"]) / (scanned / 1048576)
-    print(f"| model check: DOS calls per MB scanned | {cc:.1f} | ≤ 33 | {verdict(cc <= 33)} |")
+    print(f"| model check: DOS calls beyond the run with /X, per MB scanned | {cc:.1f} | ≤ 33 | {verdict(cc <= 33)} |")
     print(f"| firmware record search: instructions per byte of the ROM area | {rom:.3f} | ≤ 12 | {verdict(rom <= 12)} |")
     print(f"| the whole run on a board without a record | {none['instructions']} instructions | | |")
 
