@@ -56,7 +56,7 @@ void Dos::int21(bool again) {  // again: the same call, after a key press or a h
         if (c == '$') break;
         text += c;
       }
-      files_.writeBytes(1, text, done, error);
+      files_.writeBytes(1, text, done, error, dsdx);
       if (s_.callWaits()) return;  // a critical error waits for its answer
       s_.setReg(UC_X86_REG_AL, '$');
       return;

@@ -70,7 +70,7 @@ bool DosFiles::attach(const Resolved& r, int flags, bool canRead, bool canWrite,
   }
   handles_[size_t(h)] = Handle{DosDevice::None, ConRoute::Screen,
                                std::shared_ptr<Open>(new Open{fd, canRead, canWrite, r.path.drive == FaultyDrive, 0,
-                                                              r.path.drive, r.host})};
+                                                              r.path.drive, r.host, {}})};
   handle = uint16_t(h);
   return true;
 }
@@ -224,19 +224,19 @@ bool DosFiles::read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& 
     return false;
   }
   for (ssize_t i = 0; i < n; ++i) s_.write8(uint32_t(linear + i), buf[size_t(i)]);
+  countFileAccess(s_, Transfer::Read, o.position, uint32_t(n), linear, o.buffer);
   o.position += uint32_t(n);
   done = uint16_t(n);
-  s_.dosReadBytes += uint64_t(n);
   return true;
 }
 
 bool DosFiles::write(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error) {
   std::string bytes;
   for (uint16_t i = 0; i < count; ++i) bytes += char(s_.read8(uint32_t(linear + i)));
-  return writeBytes(handle, bytes, done, error);
+  return writeBytes(handle, bytes, done, error, linear);
 }
 
-bool DosFiles::writeBytes(uint16_t handle, const std::string& bytes, uint16_t& done, uint16_t& error) {
+bool DosFiles::writeBytes(uint16_t handle, const std::string& bytes, uint16_t& done, uint16_t& error, uint32_t linear) {
   done = 0;
   if (handle < Handles && handles_[handle].device != DosDevice::None)
     return devices_.write(handles_[handle].device, handles_[handle].route, bytes, done, error);
@@ -265,9 +265,9 @@ bool DosFiles::writeBytes(uint16_t handle, const std::string& bytes, uint16_t& d
   }
   uint64_t newEnd = uint64_t(o.position) + uint64_t(w);
   if (free_ && o.faulty && newEnd > size) *free_ -= newEnd - size;
+  countFileAccess(s_, Transfer::Write, o.position, uint32_t(w), linear, o.buffer);
   o.position = uint32_t(newEnd);
   done = uint16_t(w);
-  s_.dosWriteBytes += uint64_t(w);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "sim/pcsim/dos_devices.h"
+#include "sim/pcsim/disk_transfers.h"
 #include "sim/pcsim/dos_drives.h"
 #include "sim/pcsim/session.h"
 
@@ -45,7 +46,8 @@ class DosFiles {
   bool close(uint16_t handle, uint16_t& error);
   bool read(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error);
   bool write(uint16_t handle, uint32_t linear, uint16_t count, uint16_t& done, uint16_t& error);
-  bool writeBytes(uint16_t handle, const std::string& bytes, uint16_t& done, uint16_t& error);
+  // bytes as if from the physical address linear (a text of DOS's own: 0).
+  bool writeBytes(uint16_t handle, const std::string& bytes, uint16_t& done, uint16_t& error, uint32_t linear = 0);
   bool remove(const std::string& path, uint16_t& error);
   // MD and RD: one folder, its parent present; RD only an empty one.
   bool makeFolder(const std::string& path, uint16_t& error);
@@ -84,6 +86,7 @@ class DosFiles {
     uint32_t position;
     char drive;
     std::string host;
+    SectorBuffer buffer;  // the kernel's sector buffer, for the disk transfers counted
     ~Open();
   };
   // A handle of the PSP's table; duplicated handles share one open file

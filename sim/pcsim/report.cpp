@@ -101,6 +101,7 @@ json report(Session& s) {
   r["biosInstructions"] = s.biosInstructions;  // in the BIOS's interrupt handlers
   r["interrupts"] = {{"timer", s.timerInterrupts}, {"keyboard", s.keyboardInterrupts}};
   r["dosReadBytes"] = s.dosReadBytes;
+  r["diskTransfers"] = s.diskTransfers;  // the BIOS disk calls of the file reads and writes
   r["dosCalls"] = s.dosCalls;
   r["a20"] = b.a20();
   r["a20Wrapped"] = b.cpu().a20Wrapped();  // accesses above 1 MB that reached the megabyte below

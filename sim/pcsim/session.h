@@ -70,6 +70,7 @@ class Session {
   uint64_t dosCalls = 0;
   uint64_t dosReadBytes = 0;
   uint64_t dosWriteBytes = 0;  // to files, not devices
+  uint64_t diskTransfers = 0;  // BIOS disk calls a DOS kernel makes for those reads and writes (disk_transfers.h)
   // Whether the program's own INT 23h or INT 24h handler was in place when
   // it started the command interpreter's "pause" (null: no pause).
   std::optional<bool> programHandlersAtPause;

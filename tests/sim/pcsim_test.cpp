@@ -144,22 +144,23 @@ TEST(PcsimFiles, DosServicesAndTheDiskFaultsOfTheBoard) {
     const char* disk;
     std::vector<std::pair<size_t, std::string>> differences;  // line index, value
     int bytesRead;
+    int diskTransfers;  // the 4-byte write: the sector read in and written back; the read: one
     const char* keys;     // the answers to DOS's critical-error question
     const char* console;  // what DOS wrote on the screen
   } cases[] = {
-      {"no faults", "# no faults: every key takes its default\n", {}, 4, "", ""},
+      {"no faults", "# no faults: every key takes its default\n", {}, 4, 3, "", ""},
       {"disk full after 3 bytes", "[disk]\nfree_bytes = 3\n", {{1, "00000003"}, {4, "00000003"}, {5, "00000003"}}, 3,
-       "", ""},
+       3, "", ""},
       // The bad sector is a critical error: the program installed no handler,
       // so DOS asks and takes the next key. Fail: error 53h; Retry meets the
       // fault again; Ignore carries on as if the bytes were read, the buffer
       // as it was.
       {"read error at byte 2 answered Fail, RO.TXT read-only", ReadErrorRo, {{4, "00010053"}, {9, "00010005"}}, 0,
-       "F", "\r\nData error reading drive C\r\nAbort, Retry, Ignore, Fail?F\r\n"},
-      {"read error at byte 2 answered Retry, then Fail", ReadErrorRo, {{4, "00010053"}, {9, "00010005"}}, 0, "rf",
+       2, "F", "\r\nData error reading drive C\r\nAbort, Retry, Ignore, Fail?F\r\n"},
+      {"read error at byte 2 answered Retry, then Fail", ReadErrorRo, {{4, "00010053"}, {9, "00010005"}}, 0, 2, "rf",
        "\r\nData error reading drive C\r\nAbort, Retry, Ignore, Fail?r\r\n"
        "\r\nData error reading drive C\r\nAbort, Retry, Ignore, Fail?f\r\n"},
-      {"read error at byte 2 answered Ignore", ReadErrorRo, {{9, "00010005"}}, 0, "I",
+      {"read error at byte 2 answered Ignore", ReadErrorRo, {{9, "00010005"}}, 0, 2, "I",
        "\r\nData error reading drive C\r\nAbort, Retry, Ignore, Fail?I\r\n"},
   };
   for (const Case& c : cases) {
@@ -177,6 +178,7 @@ TEST(PcsimFiles, DosServicesAndTheDiskFaultsOfTheBoard) {
     EXPECT_EQ(r.report["console"], c.console) << c.name;
     EXPECT_FALSE(w.exists("OUT.TXT")) << c.name;
     EXPECT_EQ(r.report["dosReadBytes"], c.bytesRead) << c.name;
+    EXPECT_EQ(r.report["diskTransfers"], c.diskTransfers) << c.name;
   }
   // Abort ends the program there, with exit code 0.
   Workspace w;

@@ -57,6 +57,12 @@ def main(exe, work):
     # number, not the instructions here, sets most of a run's time.
     cpm = {n: runs[n]["dosCalls"] / (runs[n]["fileBytes"] / 1048576) for n in sizes}
     line("DOS calls per MB of the file", [f"{cpm[n]:.1f}" for n in sizes], "≤ 100", cpm["16M"] <= 100)
+    # What a DOS kernel makes of those calls: a read or write that a 64 KB
+    # boundary of physical memory cuts costs two or three BIOS transfers.
+    # The file read once and written once in 32 KB pieces whose buffers
+    # never cross a boundary takes about 65 per MB.
+    tpm = {n: runs[n]["diskTransfers"] / (runs[n]["fileBytes"] / 1048576) for n in sizes}
+    line("BIOS disk transfers per MB of the file", [f"{tpm[n]:.1f}" for n in sizes], "≤ 70", tpm["16M"] <= 70)
 
     c, x = runs["16M"], runs["16M-X"]
     scanned = c["appended"]
@@ -81,6 +87,8 @@ def main(exe, work):
     print(f"| model check: bytes read beyond the run with /X, per byte scanned | {cr:.4f} | ≤ 0.05 | {verdict(cr <= 0.05)} |")
     cc = (c["dosCalls"] - x["dosCalls"]) / (scanned / 1048576)
     print(f"| model check: DOS calls beyond the run with /X, per MB scanned | {cc:.1f} | ≤ 33 | {verdict(cc <= 33)} |")
+    ct = (c["diskTransfers"] - x["diskTransfers"]) / (scanned / 1048576)
+    print(f"| model check: BIOS disk transfers beyond the run with /X, per MB scanned | {ct:.1f} | ≤ 33 | {verdict(ct <= 33)} |")
     print(f"| firmware record search: instructions per byte of the ROM area | {rom:.3f} | ≤ 12 | {verdict(rom <= 12)} |")
     print(f"| the whole run on a board without a record | {none['instructions']} instructions | | |")
 
@@ -89,7 +97,7 @@ def main(exe, work):
     print()
     print("Growth with the size of the image (fixed part + per byte of image; the 4 MB run as predicted / measured):")
     for key, what in (("instructions", "instructions"), ("dosReadBytes", "bytes read"), ("fileWriteBytes", "bytes written"),
-                      ("dosCalls", "DOS calls")):
+                      ("dosCalls", "DOS calls"), ("diskTransfers", "disk transfers")):
         slope = (b[key] - a[key]) / (b["appended"] - a["appended"])
         fixed = a[key] - slope * a["appended"]
         print(f"  {what:13} {fixed:12.0f} + {slope:.5f} per byte   (4 MB: {fixed + slope * m['appended']:.0f} / {m[key]})")
@@ -101,6 +109,12 @@ def main(exe, work):
     print("The record search's figure is the program on boards/no-record.toml with a damaged record at FFFC0h (the search")
     print("then covers E0000h-FFFFFh twice) less the same board without it, over the 128 KB of the area.")
     print("Memory: the program's blocks in the DOS memory chain (with their 16-byte headers) when it asks DOS to run the pause.")
+    print("BIOS disk transfers: what a DOS kernel makes of the file reads and writes. Whole sectors go straight to or from")
+    print("the program's buffer, one transfer per run of sectors, split where a 64 KB boundary of physical memory cuts it")
+    print("(ISA DMA cannot cross one): a sector across the boundary goes alone through the kernel's sector buffer. A partial")
+    print("sector at the head or tail goes through the buffer: one transfer, none when the access before left that sector")
+    print("there; a partial write also counts the sector's write-back once. The file lies contiguous on the disk; a disk")
+    print("served by CHS calls also ends each transfer at a track's end (63 sectors), which is not counted here.")
 
 
 if __name__ == "__main__":
