@@ -12,7 +12,8 @@
 // once, when the buffer first becomes dirty, whenever it really happens.
 // The file's sectors are taken as contiguous on the disk, and one buffer as
 // the file's own. A CHS disk also ends each transfer at the end of a track,
-// geometry the program cannot see: that is left out.
+// geometry the program cannot see: that is left out, and so are the calls
+// of an access that fails.
 #pragma once
 
 #include <cstdint>
