@@ -1,6 +1,7 @@
 // Single reads and writes of physical memory and block copies, all through
 // the flat-segment primitives. Each operation first makes sure that FS
 // still has its flat limit.
+#include "cstd.h"
 #include "hw/hw_access.h"
 
 uint8_t HwAccess::readMem8(uint32_t address) {
@@ -36,17 +37,21 @@ bool HwAccess::writeMem32(uint32_t address, uint32_t value) {
   return true;
 }
 
-// One byte at a time, ascending: no access is wider than a byte, so the
-// copy needs no alignment. The byte primitive is inline here, FS load and
-// all: the searches of the ROM area copy every byte of it through this loop.
+// Four bytes at a time, ascending, then the last one to three bytes alone:
+// the ROM area and the tables read here are memory, where an access of any
+// width and alignment reads the same bytes; no access reaches past the
+// block. The primitives are inline here, FS load and all: the searches of
+// the ROM area copy every byte of it through this loop.
 bool HwAccess::readMemBlock(uint32_t address, void* destination, uint32_t count) {
   if (count == 0) return true;
   keepFlatLimit();
   uint8_t* out = static_cast<uint8_t*>(destination);
   uint32_t i = 0;
-  do {
-    out[i] = read8(address + i);
-  } while (++i != count);
+  for (; count - i >= 4; i += 4) {
+    uint32_t v = read32(address + i);
+    __builtin_memcpy(out + i, &v, 4);  // one store, at any alignment
+  }
+  for (; i != count; ++i) out[i] = read8(address + i);
   return true;
 }
 

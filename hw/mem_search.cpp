@@ -9,6 +9,7 @@ namespace {
 // Memory is read in chunks of this size into a stack buffer; a pattern
 // must fit one chunk.
 const uint32_t SearchChunk = 256;  // bytes
+const uint16_t SkipFrom = 4;       // pattern bytes from which candidates are skipped
 
 // The first candidate after k (k < lastFit) whose byte is first, or lastFit
 // when there is none before it. For the time of the loop the byte behind
@@ -21,6 +22,14 @@ uint32_t nextWithFirstByte(uint8_t* chunk, uint32_t k, uint32_t lastFit, uint8_t
   while (chunk[k] != first);
   chunk[lastFit + 1] = kept;
   return k > lastFit ? lastFit : k;
+}
+
+// How far a candidate may move on when the byte under the pattern's last
+// place is c: to the next place where c lies under an equal byte of the
+// pattern, or past it all. Every match is still seen, in order.
+void markShifts(uint16_t* shifts, const uint8_t* pattern, uint16_t patternLength) {
+  for (uint16_t c = 0; c < 256; ++c) shifts[c] = patternLength;
+  for (uint16_t i = 0; i + 1 < patternLength; ++i) shifts[pattern[i]] = static_cast<uint16_t>(patternLength - 1 - i);
 }
 
 }  // namespace
@@ -37,12 +46,30 @@ uint32_t HwAccess::searchMem(uint32_t start, uint32_t length, uint32_t step, uin
   if (step == 0) step = 1;
   const uint8_t* wanted = static_cast<const uint8_t*>(pattern);
   uint8_t chunk[SearchChunk + 1];  // and room for the stop byte of nextWithFirstByte
+  // A pattern of a few bytes or more is looked for by the byte under its
+  // last place, which lets most candidates pass in steps of its length.
+  const bool skipping = step == 1 && patternLength >= SkipFrom;
+  uint16_t shifts[256];
+  if (skipping) markShifts(shifts, wanted, patternLength);
   uint32_t offset = 0;  // the next candidate, relative to start
   while (length - offset >= patternLength) {
     uint32_t chunkLength = length - offset < SearchChunk ? length - offset : SearchChunk;
     readMemBlock(start + offset, chunk, chunkLength);
     uint32_t lastFit = chunkLength - patternLength;  // last window start inside the chunk
     uint32_t k = 0;
+    if (skipping) {
+      const uint8_t last = wanted[patternLength - 1];
+      while (k <= lastFit) {
+        uint8_t c = chunk[k + patternLength - 1];
+        if (c == last && memcmp(chunk + k, wanted, patternLength) == 0) {
+          if (nth == 0) return start + offset + k;
+          --nth;
+        }
+        k += shifts[c];
+      }
+      offset += k;  // no candidate before k is left untested
+      continue;
+    }
     for (;;) {
       // The first byte alone turns most candidates away, without a call.
       if (chunk[k] == wanted[0] && memcmp(chunk + k, wanted, patternLength) == 0) {

@@ -2,6 +2,7 @@
 // nth match, the end of the range, and the twelve entry points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,31 @@ TEST(HwSearchNearMisses, EveryCandidateOpeningWithTheFirstByteIsTested) {
     EXPECT_EQ(b.hw->searchMemFirst(Base, 1024, Sig), Base + at) << "at " << at;
     EXPECT_EQ(b.hw->searchMemNth(Base, 1024, 1, Sig), HwAccess::NotFound) << "at " << at;
     EXPECT_EQ(b.hw->searchMemNth(Base, 1024, at, "$", 1), Base + at) << "at " << at;
+  }
+}
+
+// Memory of a few letters, where patterns that overlap themselves match
+// often and in runs: every match of each pattern, as the nth, against a
+// byte-by-byte reference, across chunk boundaries and to the range's end.
+TEST(HwSearchNearMisses, EveryMatchOfPatternsThatOverlapThemselves) {
+  const uint32_t Length = 1500;
+  std::vector<uint8_t> memory(Length);
+  uint32_t seed = 12345;
+  for (uint8_t& byte : memory) {
+    seed = seed * 1103515245u + 12345u;
+    byte = "aab$"[(seed >> 16) & 3];
+  }
+  SearchBoard b({});
+  b.board.placeBytes(Base, memory);
+  for (std::string pattern : {"aaaa", "abaa", "aaba", "$aab$", "aaaaaa", "aab$aa", "aabaab$aa"}) {
+    std::vector<uint32_t> expected;
+    for (uint32_t at = 0; at + pattern.size() <= Length; ++at)
+      if (std::equal(pattern.begin(), pattern.end(), memory.begin() + at)) expected.push_back(at);
+    ASSERT_FALSE(expected.empty()) << pattern;
+    for (uint16_t nth = 0; nth <= expected.size(); ++nth) {
+      uint32_t want = nth < expected.size() ? Base + expected[nth] : HwAccess::NotFound;
+      EXPECT_EQ(b.hw->searchMemNth(Base, Length, nth, pattern.c_str()), want) << pattern << " nth " << nth;
+    }
   }
 }
 
