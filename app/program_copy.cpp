@@ -2,11 +2,12 @@
 // write ends it.
 #include "app/program_copy.h"
 
+#include "app/transfer_layout.h"
 #include "cstd.h"
 
 namespace {
 
-const uint32_t ChunkSize = 0x8000;
+const uint16_t ChunkSize = 0x8000;
 const size_t TempPathBytes = PendingCopy::TempPathBytes;
 
 // True when path opens as a character device: a driver's device (EMMXXXX0,
@@ -25,12 +26,17 @@ CopyResult copyBytes(plat::File* source, plat::File* copy, uint32_t from, uint32
   if (from >= to) return CopyResult::Done;
   if (!plat::seek(source, static_cast<int32_t>(from), plat::Seek::Start)) return CopyResult::ReadFailed;
   if (!plat::seek(copy, static_cast<int32_t>(from), plat::Seek::Start)) return CopyResult::WriteFailed;
-  uint8_t* buffer = new (std::nothrow) uint8_t[ChunkSize];
-  if (buffer == nullptr) return CopyResult::NoMemory;
+  // The buffer within one 64 KB page of physical memory where it can, so
+  // that DOS moves each chunk in and out in the fewest BIOS transfers.
+  TransferLayout layout = {0, 0, 0};
+  uint8_t* block = allocateTransfer(ChunkSize, ChunkSize, 0, 0, &layout);
+  if (block == nullptr) return CopyResult::NoMemory;
+  uint8_t* buffer = block + layout.window;
+  const uint32_t chunkBytes = layout.capacity;
   // A short read or write is an error: the copy is never padded.
   CopyResult result = CopyResult::Done;
   for (uint32_t remaining = to - from; remaining > 0;) {
-    uint32_t chunk = remaining < ChunkSize ? remaining : ChunkSize;
+    uint32_t chunk = remaining < chunkBytes ? remaining : chunkBytes;
     if (plat::read(source, buffer, chunk) != chunk) {
       result = CopyResult::ReadFailed;
       break;
@@ -45,7 +51,7 @@ CopyResult copyBytes(plat::File* source, plat::File* copy, uint32_t from, uint32
     }
     remaining -= chunk;
   }
-  delete[] buffer;
+  delete[] block;
   return result;
 }
 

@@ -1,6 +1,7 @@
 // Block-read window for the image searches.
 #include "app/scan_window.h"
 
+#include "app/transfer_layout.h"
 #include "cstd.h"
 
 namespace {
@@ -59,20 +60,18 @@ ScanWindow::ScanWindow(plat::File* file, uint32_t start, uint16_t capacity, Copy
       atEnd_(false),
       marked_(-1),
       textShift_(0) {
-  // A smaller window only costs more reads; give up at the smallest.
-  const uint16_t tableBytes = TableEntries * sizeof(uint32_t);
-  while (!block_) {
-    block_ = new (std::nothrow) uint8_t[tableBytes + ReadAlignment + capacity_ + GuardBytes];
-    if (block_ || capacity_ / 2 < MinCapacity) break;
-    capacity_ = static_cast<uint16_t>(capacity_ / 2);
-  }
+  // A smaller window only costs more reads; give up at the smallest. The
+  // window lies within one 64 KB page of physical memory where it can, so
+  // that DOS reads each block in as few BIOS transfers as it can.
+  TransferLayout layout = {0, 0, 0};
+  block_ = allocateTransfer(capacity_, MinCapacity, GuardBytes, TableEntries * sizeof(uint32_t), &layout);
   if (!block_ || !plat::seek(file_, static_cast<int32_t>(start), plat::Seek::Start)) {
     atEnd_ = true;
     return;
   }
-  skips_ = reinterpret_cast<uint32_t*>(block_);
-  uintptr_t table = reinterpret_cast<uintptr_t>(block_) + tableBytes;
-  window_ = reinterpret_cast<uint8_t*>((table + ReadAlignment - 1) & ~uintptr_t{ReadAlignment - 1});
+  capacity_ = layout.capacity;
+  skips_ = reinterpret_cast<uint32_t*>(block_ + layout.side);
+  window_ = block_ + layout.window;
 }
 
 ScanWindow::~ScanWindow() {

@@ -74,7 +74,7 @@ class ScanWindow {
 
   plat::File* file_;
   CopyTap* tap_;
-  uint8_t* block_;     // the skip table, then the window (capacity_ + guard bytes)
+  uint8_t* block_;     // the window (capacity_ + guard bytes) and the skip table, as laid out
   uint32_t* skips_;    // 256 entries: the pair scan's stop flags, or the text skip's shifts
   uint8_t* window_;    // file bytes base_ .. base_ + filled_ - 1
   uint16_t capacity_;

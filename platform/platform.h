@@ -42,6 +42,10 @@ bool remove(const char* path);
 // Creates a new file under a name that DOS makes up in directory ("\"):
 // path receives directory and name. Null when none can be created.
 File* createTemporary(const char* directory, char* path, size_t size);
+// Bytes from buffer to the next 64 KB boundary of physical memory (1 to
+// 65536): a DOS kernel splits a disk transfer there. A platform whose
+// disks know no such boundary answers 65536.
+uint32_t bytesToDmaBoundary(const void* buffer);
 // True when the handle leads to a character device (a driver's, such as
 // EMMXXXX0), not to a file: whatever is written there is not stored.
 bool isDevice(File* file);

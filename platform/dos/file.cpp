@@ -9,6 +9,7 @@
 #include "intcall.h"
 #include "platform/platform.h"
 #include "runtime.h"
+#include "x86.h"
 
 namespace {
 
@@ -316,6 +317,11 @@ bool isDevice(File* f) {
   r.bx = f->handle;
   intcall(0x21, &r, &r);
   return !r.carry() && (r.dx & DeviceBit) != 0;
+}
+
+uint32_t bytesToDmaBoundary(const void* buffer) {
+  uint32_t linear = uint32_t{x86::getds()} * 16 + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer));
+  return 0x10000 - (linear & 0xFFFF);
 }
 
 bool commit(File* f) {

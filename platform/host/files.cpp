@@ -182,6 +182,8 @@ bool isDevice(File* file) {
   return file->device;
 }
 
+uint32_t bytesToDmaBoundary(const void*) { return 0x10000; }
+
 bool commit(File* file) {
   host::serviceRan();
   ++host::output().commits;
