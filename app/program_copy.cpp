@@ -8,6 +8,7 @@
 namespace {
 
 const uint16_t ChunkSize = 0x8000;
+const uint16_t SectorBytes = 512;
 const size_t TempPathBytes = PendingCopy::TempPathBytes;
 
 // True when path opens as a character device: a driver's device (EMMXXXX0,
@@ -32,7 +33,13 @@ CopyResult copyBytes(plat::File* source, plat::File* copy, uint32_t from, uint32
   uint8_t* block = allocateTransfer(ChunkSize, ChunkSize, 0, 0, &layout);
   if (block == nullptr) return CopyResult::NoMemory;
   uint8_t* buffer = block + layout.window;
-  const uint32_t chunkBytes = layout.capacity;
+  // Chunks of equal size, in whole sectors, rather than full ones and a
+  // short last one: a short read goes through the file's small buffer,
+  // which reads on past the range.
+  uint32_t pieces = (to - from + layout.capacity - 1) / layout.capacity;
+  uint32_t chunkBytes = (to - from + pieces - 1) / pieces;
+  chunkBytes = (chunkBytes + SectorBytes - 1) / SectorBytes * SectorBytes;
+  if (chunkBytes > layout.capacity) chunkBytes = layout.capacity;
   // A short read or write is an error: the copy is never padded.
   CopyResult result = CopyResult::Done;
   for (uint32_t remaining = to - from; remaining > 0;) {
