@@ -27,10 +27,11 @@ CopyResult copyBytes(plat::File* source, plat::File* copy, uint32_t from, uint32
   if (from >= to) return CopyResult::Done;
   if (!plat::seek(source, static_cast<int32_t>(from), plat::Seek::Start)) return CopyResult::ReadFailed;
   if (!plat::seek(copy, static_cast<int32_t>(from), plat::Seek::Start)) return CopyResult::WriteFailed;
-  // The buffer within one 64 KB page of physical memory where it can, so
-  // that DOS moves each chunk in and out in the fewest BIOS transfers.
+  // The buffer within one 64 KB page of physical memory, so that DOS moves
+  // each chunk in and out in the fewest BIOS transfers: where a boundary
+  // cuts the 32 KB block, the larger side, in fewer but cheaper chunks.
   TransferLayout layout = {0, 0, 0};
-  uint8_t* block = allocateTransfer(ChunkSize, ChunkSize, 0, 0, &layout);
+  uint8_t* block = allocateTransfer(ChunkSize, ChunkSize, ChunkSize / 4, 0, 0, &layout);
   if (block == nullptr) return CopyResult::NoMemory;
   uint8_t* buffer = block + layout.window;
   // Chunks of equal size, in whole sectors, rather than full ones and a

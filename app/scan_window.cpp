@@ -64,7 +64,7 @@ ScanWindow::ScanWindow(plat::File* file, uint32_t start, uint16_t capacity, Copy
   // window lies within one 64 KB page of physical memory where it can, so
   // that DOS reads each block in as few BIOS transfers as it can.
   TransferLayout layout = {0, 0, 0};
-  block_ = allocateTransfer(capacity_, MinCapacity, GuardBytes, TableEntries * sizeof(uint32_t), &layout);
+  block_ = allocateTransfer(capacity_, MinCapacity, MinCapacity, GuardBytes, TableEntries * sizeof(uint32_t), &layout);
   if (!block_ || !plat::seek(file_, static_cast<int32_t>(start), plat::Seek::Start)) {
     atEnd_ = true;
     return;

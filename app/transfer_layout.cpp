@@ -71,7 +71,7 @@ TransferLayout layOutBlock(const uint8_t* block, uint32_t room, uint16_t size, u
 
 }  // namespace
 
-uint8_t* allocateTransfer(uint16_t wanted, uint16_t minimum, uint16_t guard, uint16_t sideBytes,
+uint8_t* allocateTransfer(uint16_t wanted, uint16_t minimum, uint16_t usable, uint16_t guard, uint16_t sideBytes,
                           TransferLayout* layout) {
   const uint32_t slop = BufferAlignment - 1 + (sideBytes ? SideAlignment - 1 : 0);
   for (uint32_t capacity = wanted;; capacity /= 2) {
@@ -83,7 +83,7 @@ uint8_t* allocateTransfer(uint16_t wanted, uint16_t minimum, uint16_t guard, uin
     uint16_t want = static_cast<uint16_t>(capacity);
     *layout = layOutBlock(block, plat::bytesToDmaBoundary(block), static_cast<uint16_t>(size), want, guard, sideBytes);
     // Too little on either side of a boundary: the transfers cross it.
-    if (layout->capacity < minimum) *layout = layOutBlock(block, WholePage, static_cast<uint16_t>(size), want, guard, sideBytes);
+    if (layout->capacity < usable) *layout = layOutBlock(block, WholePage, static_cast<uint16_t>(size), want, guard, sideBytes);
     return block;
   }
 }

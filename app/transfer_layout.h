@@ -26,8 +26,9 @@ TransferLayout layOutTransfer(uintptr_t address, uint32_t room, uint16_t size, u
                               uint16_t guard, uint16_t sideBytes);
 
 // Allocates (new[], nothrow) a block laid out as above, with a buffer of up
-// to wanted bytes, halved while memory is short, never below minimum. A
-// boundary that leaves less than minimum on either side is crossed.
-// Null when not even minimum bytes fit; the caller deletes the block.
-uint8_t* allocateTransfer(uint16_t wanted, uint16_t minimum, uint16_t guard, uint16_t sideBytes,
+// to wanted bytes, halved while memory is short, never below minimum. The
+// buffer laid out may be smaller, where a boundary cuts the block, but not
+// below usable: with less on either side, it crosses the boundary. Null
+// when not even minimum bytes fit; the caller deletes the block.
+uint8_t* allocateTransfer(uint16_t wanted, uint16_t minimum, uint16_t usable, uint16_t guard, uint16_t sideBytes,
                           TransferLayout* layout);
