@@ -199,7 +199,15 @@ bool ScanWindow::skipTo(const char (&text)[8]) {
     const uint8_t* last = window_ + filled_ - 8;  // the last place with 8 bytes of data
     const uint32_t* skips = skips_;
     for (;;) {
-      do {  // two instructions a step; a stop adds 0, so eight in a row are safe
+      do {  // two instructions a step; a stop adds 0, so sixteen in a row are safe
+        p += skips[p[7]];
+        p += skips[p[7]];
+        p += skips[p[7]];
+        p += skips[p[7]];
+        p += skips[p[7]];
+        p += skips[p[7]];
+        p += skips[p[7]];
+        p += skips[p[7]];
         p += skips[p[7]];
         p += skips[p[7]];
         p += skips[p[7]];
