@@ -37,10 +37,10 @@ CopyResult copyBytes(plat::File* source, plat::File* copy, uint32_t from, uint32
   // Chunks of equal size, in whole sectors, rather than full ones and a
   // short last one: a short read goes through the file's small buffer,
   // which reads on past the range.
-  uint32_t pieces = (to - from + layout.capacity - 1) / layout.capacity;
+  const uint32_t most = layout.capacity / SectorBytes * SectorBytes;
+  uint32_t pieces = (to - from + most - 1) / most;
   uint32_t chunkBytes = (to - from + pieces - 1) / pieces;
-  chunkBytes = (chunkBytes + SectorBytes - 1) / SectorBytes * SectorBytes;
-  if (chunkBytes > layout.capacity) chunkBytes = layout.capacity;
+  chunkBytes = (chunkBytes + SectorBytes - 1) / SectorBytes * SectorBytes;  // at most most
   // A short read or write is an error: the copy is never padded.
   CopyResult result = CopyResult::Done;
   for (uint32_t remaining = to - from; remaining > 0;) {
