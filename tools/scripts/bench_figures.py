@@ -115,6 +115,7 @@ def main(exe, work):
     print("sector at the head or tail goes through the buffer: one transfer, none when the access before left that sector")
     print("there; a partial write also counts the sector's write-back once. The file lies contiguous on the disk; a disk")
     print("served by CHS calls also ends each transfer at a track's end (63 sectors), which is not counted here.")
+    print("A figure beyond the run with /X below 0: that run moved the file at a higher cost than the whole run.")
 
 
 if __name__ == "__main__":
