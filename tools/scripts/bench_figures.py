@@ -60,9 +60,12 @@ def main(exe, work):
     # What a DOS kernel makes of those calls: a read or write that a 64 KB
     # boundary of physical memory cuts costs two or three BIOS transfers.
     # The file read once and written once in 32 KB pieces whose buffers
-    # never cross a boundary takes about 65 per MB.
+    # never cross a boundary takes about 65 per MB; where pcsim loads the
+    # program, no 32 KB of its heap lie within one page and the larger side
+    # of the boundary holds 23 KB (about 90 per MB). Pieces that cross it
+    # take some 200.
     tpm = {n: runs[n]["diskTransfers"] / (runs[n]["fileBytes"] / 1048576) for n in sizes}
-    line("BIOS disk transfers per MB of the file", [f"{tpm[n]:.1f}" for n in sizes], "≤ 70", tpm["16M"] <= 70)
+    line("BIOS disk transfers per MB of the file", [f"{tpm[n]:.1f}" for n in sizes], "≤ 100", tpm["16M"] <= 100)
 
     c, x = runs["16M"], runs["16M-X"]
     scanned = c["appended"]
