@@ -95,7 +95,11 @@ uint16_t ScanWindow::available(uint16_t wanted) {
   if (keep >= odd) keep = static_cast<uint16_t>(keep - odd);
   uint16_t from = static_cast<uint16_t>(index_ - keep);
   uint16_t held = static_cast<uint16_t>(keep + have);
-  for (uint16_t k = 0; k < held; ++k) window_[k] = window_[from + k];
+  // Forward, four bytes at a time: the bytes move towards the front, so no
+  // byte is overwritten before it is read.
+  uint16_t k = 0;
+  for (; held - k >= 4; k += 4) __builtin_memcpy(window_ + k, window_ + from + k, 4);
+  for (; k < held; ++k) window_[k] = window_[from + k];
   base_ += from;
   index_ = keep;
   uint16_t room = static_cast<uint16_t>(capacity_ - held);
@@ -189,6 +193,7 @@ bool ScanWindow::skipTo(const char (&text)[8]) {
   if (!block_) return false;
   markText(text);
   const uint8_t stop = static_cast<uint8_t>(text[7]);
+  const uint8_t first = static_cast<uint8_t>(text[0]);
   for (;;) {
     if (available(8) < 8) {
       index_ = filled_;
@@ -218,7 +223,7 @@ bool ScanWindow::skipTo(const char (&text)[8]) {
         p += skips[p[7]];
       } while (skips[p[7]] != 0);
       if (p > last) break;  // a guard: the text at p needs bytes not yet read
-      if (memcmp(p, text, 8) == 0) {
+      if (p[0] == first && memcmp(p, text, 8) == 0) {  // the first byte turns most stops away, without a call
         index_ = static_cast<uint16_t>(p - window_);
         return true;
       }
