@@ -40,14 +40,17 @@ bool HwAccess::writeMem32(uint32_t address, uint32_t value) {
 // Four bytes at a time, ascending, then the last one to three bytes alone:
 // the ROM area and the tables read here are memory, where an access of any
 // width and alignment reads the same bytes; no access reaches past the
-// block. The primitives are inline here, FS load and all: the searches of
-// the ROM area copy every byte of it through this loop.
+// block. A block that runs past 4 GB goes a byte at a time: its offsets
+// wrap to 0, where a wider access across the end would fault on FS's limit.
+// The primitives are inline here, FS load and all: the searches of the ROM
+// area copy every byte of it through this loop.
 bool HwAccess::readMemBlock(uint32_t address, void* destination, uint32_t count) {
   if (count == 0) return true;
   keepFlatLimit();
   uint8_t* out = static_cast<uint8_t*>(destination);
   uint32_t i = 0;
-  for (; count - i >= 4; i += 4) {
+  const bool wraps = count - 1 > 0xFFFFFFFFu - address;
+  for (; !wraps && count - i >= 4; i += 4) {
     uint32_t v = read32(address + i);
     __builtin_memcpy(out + i, &v, 4);  // one store, at any alignment
   }

@@ -151,6 +151,14 @@ TEST(FlatMemoryAccess, ReadsAboveOneMegabyteAndBelowFourGigabytes) {
   uint8_t got[16] = {};
   EXPECT_TRUE(b.hw->readMemBlock(0xFFFFFFF0, got, sizeof got));
   EXPECT_EQ(memcmp(got, top, sizeof top), 0);
+  // A block across the end of the 4 GB: its offsets wrap to 0 a byte at a
+  // time, as a table pointer near the top may ask; no access across the end
+  // faults on FS's limit.
+  for (uint32_t back : {1u, 3u, 5u, 14u}) {
+    uint8_t across[8] = {};
+    EXPECT_NO_THROW(b.hw->readMemBlock(0u - back, across, sizeof across)) << back;
+    for (uint32_t i = 0; i < sizeof across; ++i) EXPECT_EQ(across[i], b.board.read8(0u - back + i)) << back << " " << i;
+  }
 }
 
 TEST(FlatMemoryAccess, WidthsAtOddAddressesAreLittleEndian) {
