@@ -50,7 +50,8 @@ bool HwAccess::readMemBlock(uint32_t address, void* destination, uint32_t count)
   uint8_t* out = static_cast<uint8_t*>(destination);
   uint32_t i = 0;
   const bool wraps = count - 1 > 0xFFFFFFFFu - address;
-  for (; !wraps && count - i >= 4; i += 4) {
+  const uint32_t words = wraps ? 0 : count & ~uint32_t{3};  // the bytes read four at a time
+  for (; i != words; i += 4) {
     uint32_t v = read32(address + i);
     __builtin_memcpy(out + i, &v, 4);  // one store, at any alignment
   }
