@@ -8,6 +8,7 @@ namespace {
 
 const uint32_t BufferAlignment = 16;
 const uint32_t SideAlignment = 4;
+const uint32_t WholePage = 0x10000;  // a room that no block reaches: the boundary ignored
 
 uint32_t alignUp(uintptr_t address, uint32_t offset, uint32_t alignment) {
   uint32_t misaligned = static_cast<uint32_t>((address + offset) % alignment);
@@ -60,17 +61,6 @@ TransferLayout layOutTransfer(uintptr_t address, uint32_t room, uint16_t size, u
   return above.capacity > below.capacity ? above : below;
 }
 
-namespace {
-
-const uint32_t WholePage = 0x10000;
-
-TransferLayout layOutBlock(const uint8_t* block, uint32_t room, uint16_t size, uint16_t wanted, uint16_t guard,
-                           uint16_t sideBytes) {
-  return layOutTransfer(reinterpret_cast<uintptr_t>(block), room, size, wanted, guard, sideBytes);
-}
-
-}  // namespace
-
 uint8_t* allocateTransfer(uint16_t wanted, uint16_t minimum, uint16_t usable, uint16_t guard, uint16_t sideBytes,
                           TransferLayout* layout) {
   const uint32_t slop = BufferAlignment - 1 + (sideBytes ? SideAlignment - 1 : 0);
@@ -80,10 +70,11 @@ uint8_t* allocateTransfer(uint16_t wanted, uint16_t minimum, uint16_t usable, ui
     if (size > 0xFFFF) continue;
     uint8_t* block = new (std::nothrow) uint8_t[size];
     if (block == nullptr) continue;
-    uint16_t want = static_cast<uint16_t>(capacity);
-    *layout = layOutBlock(block, plat::bytesToDmaBoundary(block), static_cast<uint16_t>(size), want, guard, sideBytes);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+    const uint16_t want = static_cast<uint16_t>(capacity), whole = static_cast<uint16_t>(size);
+    *layout = layOutTransfer(at, plat::bytesToDmaBoundary(block), whole, want, guard, sideBytes);
     // Too little on either side of a boundary: the transfers cross it.
-    if (layout->capacity < usable) *layout = layOutBlock(block, WholePage, static_cast<uint16_t>(size), want, guard, sideBytes);
+    if (layout->capacity < usable) *layout = layOutTransfer(at, WholePage, whole, want, guard, sideBytes);
     return block;
   }
 }

@@ -7,7 +7,6 @@
 // lies within one 64 KB page costs one BIOS call less, or two.
 #pragma once
 
-#include <stddef.h>
 #include <stdint.h>
 
 struct TransferLayout {

@@ -9,7 +9,6 @@
 #include "intcall.h"
 #include "platform/platform.h"
 #include "runtime.h"
-#include "x86.h"
 
 namespace {
 
@@ -320,8 +319,7 @@ bool isDevice(File* f) {
 }
 
 uint32_t bytesToDmaBoundary(const void* buffer) {
-  uint32_t linear = uint32_t{x86::getds()} * 16 + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer));
-  return 0x10000 - (linear & 0xFFFF);
+  return 0x10000 - (linearAddress(buffer) & 0xFFFF);
 }
 
 bool commit(File* f) {
